@@ -1,0 +1,26 @@
+// The backend without a window: no drawing, no devices. Frames advance by a
+// fixed frame time, and real time advances by the same amount, so a run is
+// exact and repeatable (tests, automation, servers, benchmarks).
+#pragma once
+
+#include "platform/core/engine.h"
+
+namespace engine {
+
+class HeadlessBackend : public Backend {
+ public:
+  // s of real time per frame (default 1/60 s)
+  double frameTime = 1.0 / 60.0;
+
+  const char* name() const override { return "headless"; }
+  bool pollEvents() override { return true; }
+  bool headless() const override { return true; }
+
+  // Runs frames until `seconds` of real time have passed or the game quits.
+  // Returns the number of frames run.
+  int runFor(double seconds);
+  // Runs exactly `frames` frames (stops early if the game quits).
+  int runFrames(int frames);
+};
+
+}  // namespace engine

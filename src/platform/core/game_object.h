@@ -1,0 +1,95 @@
+// GameObject: a named node of the scene tree with a tag, a layer, an active
+// flag, a Transform (or RectTransform for UI) and an ordered component list.
+// Objects are created through GameObject::Create / Instantiate and removed
+// with Destroy; they are never deleted by hand.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/object.h"
+
+namespace engine {
+
+class Component;
+class Transform;
+class RectTransform;
+class Scene;
+struct TypeInfo;
+
+class GameObject final : public Object {
+ public:
+  // A new root object in the active scene (or a child of `parent`).
+  static GameObject* Create(std::string name = "GameObject", Transform* parent = nullptr);
+  // The same with a RectTransform, for UI.
+  static GameObject* CreateUI(std::string name, Transform* parent = nullptr);
+
+  std::string tag = "Untagged";
+  int layer = 0;  // 0..31
+
+  Transform& transform() const { return *transform_; }
+  RectTransform* rectTransform() const;
+  Scene* scene() const { return scene_; }
+
+  bool activeSelf() const { return activeSelf_; }
+  bool activeInHierarchy() const { return activeInHierarchy_; }
+  void SetActive(bool active);
+  bool CompareTag(std::string_view t) const { return tag == t; }
+  // Path from the scene root, "Canvas/Main/BtnPlay".
+  std::string path() const;
+
+  template <class T>
+  T* AddComponent() {
+    T* c = new T();
+    attach(std::unique_ptr<Component>(c));
+    return c;
+  }
+  // Adds a component made by the type registry (loader, inspector, scripts).
+  Component* AddComponent(const TypeInfo& type);
+
+  template <class T>
+  T* GetComponent() const {
+    for (auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> GetComponents() const {
+    std::vector<T*> out;
+    for (auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    return out;
+  }
+  template <class T>
+  T* GetComponentInChildren(bool includeInactive = false) const;
+  template <class T>
+  std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+  template <class T>
+  T* GetComponentInParent() const;
+  // By registered type name, including registered base types ("Selectable").
+  Component* GetComponentByTypeName(std::string_view typeName) const;
+
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+ private:
+  friend class World;
+  friend class Transform;
+  GameObject(std::string name, bool rect);
+  ~GameObject() override;
+  void attach(std::unique_ptr<Component> c);
+
+  Transform* transform_ = nullptr;
+  Scene* scene_ = nullptr;
+  std::vector<std::unique_ptr<Component>> components_;
+  bool activeSelf_ = true;
+  bool activeInHierarchy_ = false;
+  bool built_ = true;        // false while a loader is still filling it in
+  bool destroying_ = false;  // callbacks of its removal are running
+};
+
+}  // namespace engine
+
+// Component and Transform complete the picture for the templates above.
+#include "platform/core/component.h"

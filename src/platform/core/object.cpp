@@ -1,0 +1,50 @@
+#include "platform/core/object.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace engine {
+
+std::vector<ObjectTable::Slot>& ObjectTable::slots() {
+  static std::vector<Slot> s(1);  // slot 0 is the null handle
+  return s;
+}
+
+std::vector<uint32_t>& ObjectTable::freeList() {
+  static std::vector<uint32_t> f;
+  return f;
+}
+
+size_t ObjectTable::LiveCount() {
+  size_t n = 0;
+  for (const Slot& s : slots()) n += s.object != nullptr;
+  return n;
+}
+
+Object::Object() {
+  auto& slots = ObjectTable::slots();
+  auto& freeList = ObjectTable::freeList();
+  if (!freeList.empty()) {
+    index_ = freeList.back();
+    freeList.pop_back();
+  } else {
+    index_ = static_cast<uint32_t>(slots.size());
+    slots.push_back({});
+  }
+  slots[index_].object = this;
+  generation_ = slots[index_].generation;
+}
+
+Object::~Object() {
+  auto& slot = ObjectTable::slots()[index_];
+  slot.object = nullptr;
+  ++slot.generation;
+  ObjectTable::freeList().push_back(index_);
+}
+
+void NullRefFailure(const char* typeName) {
+  std::fprintf(stderr, "fatal: dereferenced an empty Ref<%s>\n", typeName);
+  std::abort();
+}
+
+}  // namespace engine

@@ -1,0 +1,190 @@
+#include "platform/core/transform.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/world.h"
+
+namespace engine {
+
+Transform* Transform::GetChild(int i) const {
+  return i >= 0 && i < childCount() ? children_[static_cast<size_t>(i)] : nullptr;
+}
+
+Transform* Transform::Find(std::string_view path) const {
+  const Transform* cur = this;
+  while (!path.empty() && cur) {
+    size_t slash = path.find('/');
+    std::string_view part = path.substr(0, slash);
+    const Transform* next = nullptr;
+    for (Transform* ch : cur->children_)
+      if (ch->gameObject()->name == part) {
+        next = ch;
+        break;
+      }
+    cur = next;
+    path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+  }
+  return const_cast<Transform*>(cur);
+}
+
+Transform* Transform::root() {
+  Transform* t = this;
+  while (t->parent_) t = t->parent_;
+  return t;
+}
+
+void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
+  if (newParent == parent_) return;
+  for (Transform* p = newParent; p; p = p->parent_)
+    if (p == this) return;  // would make a cycle
+  World& w = World::get();
+  Vec3 wp = position();
+  Quat wr = rotation();
+  GameObject* go = gameObject();
+  if (parent_) {
+    auto& sib = parent_->children_;
+    sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+  } else {
+    w.removeRoot(go);
+  }
+  parent_ = newParent;
+  if (newParent) {
+    newParent->children_.push_back(this);
+    Scene* s = newParent->gameObject()->scene();
+    std::vector<GameObject*> stack{go};
+    while (!stack.empty()) {
+      GameObject* g = stack.back();
+      stack.pop_back();
+      g->scene_ = s;
+      for (Transform* ch : g->transform().children_) stack.push_back(ch->gameObject());
+    }
+  } else {
+    w.addRoot(go, go->scene_ ? *go->scene_ : w.activeScene());
+  }
+  if (worldPositionStays) {
+    SetPosition(wp);
+    SetRotation(wr);
+  }
+  w.refreshActive(go);
+}
+
+int Transform::GetSiblingIndex() const {
+  const std::vector<Transform*>* list = parent_ ? &parent_->children_ : nullptr;
+  if (!list) {
+    auto& roots = gameObject()->scene()->GetRootGameObjects();
+    for (size_t i = 0; i < roots.size(); ++i)
+      if (roots[i] == gameObject()) return static_cast<int>(i);
+    return 0;
+  }
+  for (size_t i = 0; i < list->size(); ++i)
+    if ((*list)[i] == this) return static_cast<int>(i);
+  return 0;
+}
+
+void Transform::SetSiblingIndex(int index) {
+  if (!parent_) return;
+  auto& sib = parent_->children_;
+  sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+  index = std::clamp(index, 0, static_cast<int>(sib.size()));
+  sib.insert(sib.begin() + index, this);
+}
+void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
+void Transform::SetAsFirstSibling() { SetSiblingIndex(0); }
+
+Vec3 Transform::position() const {
+  return parent_ ? parent_->TransformPoint(localPosition) : localPosition;
+}
+
+void Transform::SetPosition(const Vec3& world) {
+  localPosition = parent_ ? parent_->InverseTransformPoint(world) : world;
+}
+
+Quat Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation : localRotation; }
+
+void Transform::SetRotation(const Quat& world) {
+  localRotation = parent_ ? (parent_->rotation().inverse() * world).normalized() : world;
+}
+
+Vec3 Transform::lossyScale() const {
+  Vec3 s = localScale;
+  for (Transform* p = parent_; p; p = p->parent_) s = Vec3::Scale(s, p->localScale);
+  return s;
+}
+
+Vec3 Transform::TransformPoint(const Vec3& local) const {
+  Vec3 p = localRotation * Vec3::Scale(local, localScale) + localPosition;
+  return parent_ ? parent_->TransformPoint(p) : p;
+}
+
+Vec3 Transform::InverseTransformPoint(const Vec3& world) const {
+  Vec3 p = parent_ ? parent_->InverseTransformPoint(world) : world;
+  Vec3 q = localRotation.inverse() * (p - localPosition);
+  auto safe = [](float v, float s) { return std::fabs(s) > 1e-9f ? v / s : 0.f; };
+  return {safe(q.x, localScale.x), safe(q.y, localScale.y), safe(q.z, localScale.z)};
+}
+
+void Transform::LookAt(const Vec3& target, const Vec3& up) {
+  Vec3 d = target - position();
+  if (d.sqrLength() > 1e-12f) SetRotation(Quat::LookRotation(d, up));
+}
+
+Mat4 Transform::localToWorldMatrix() const {
+  Mat4 local = Mat4::TRS(localPosition, localRotation, localScale);
+  return parent_ ? parent_->localToWorldMatrix() * local : local;
+}
+
+// --- RectTransform -------------------------------------------------------------
+
+float Display::uiScale() {
+  float lw = std::log2(static_cast<float>(width) / 1920.f);
+  float lh = std::log2(static_cast<float>(height) / 1080.f);
+  return std::exp2((lw + lh) * 0.5f);
+}
+
+Vec2 RectTransform::RootSize() {
+  float s = Display::uiScale();
+  return {static_cast<float>(Display::width) / s, static_cast<float>(Display::height) / s};
+}
+
+Rect RectTransform::canvasRect() const {
+  auto* parentRect = dynamic_cast<RectTransform*>(parent());
+  Rect pr;
+  Vec2 pscale{1, 1};
+  if (parentRect) {
+    pr = parentRect->canvasRect();
+    // Offsets inside a scaled parent scale with it.
+    Vec2 ps = parentRect->size();
+    pscale = {ps.x > 0 ? pr.width / ps.x : 1.f, ps.y > 0 ? pr.height / ps.y : 1.f};
+  } else {
+    // A root rectangle is the canvas: it covers the screen.
+    Vec2 r = RootSize();
+    return {0, 0, r.x * localScale.x, r.y * localScale.y};
+  }
+  Vec2 ps = parentRect->size();
+  // In the parent's unscaled units, then mapped into the parent's canvas rect.
+  float ax0 = anchorMin.x * ps.x, ax1 = anchorMax.x * ps.x;
+  float ay0 = anchorMin.y * ps.y, ay1 = anchorMax.y * ps.y;
+  float w = (ax1 - ax0) + sizeDelta.x;
+  float h = (ay1 - ay0) + sizeDelta.y;
+  float px = ax0 + (ax1 - ax0) * pivot.x + anchoredPosition.x;
+  float py = ay0 + (ay1 - ay0) * pivot.y + anchoredPosition.y;
+  float sw = w * localScale.x, sh = h * localScale.y;
+  float x0 = px - sw * pivot.x, y0 = py - sh * pivot.y;
+  return {pr.x + x0 * pscale.x, pr.y + y0 * pscale.y, sw * pscale.x, sh * pscale.y};
+}
+
+Vec2 RectTransform::size() const {
+  auto* parentRect = dynamic_cast<RectTransform*>(parent());
+  if (!parentRect) return RootSize();
+  Vec2 ps = parentRect->size();
+  return {(anchorMax.x - anchorMin.x) * ps.x + sizeDelta.x, (anchorMax.y - anchorMin.y) * ps.y + sizeDelta.y};
+}
+
+Rect RectTransform::screenRect() const {
+  Rect r = canvasRect();
+  float s = Display::uiScale();
+  return {r.x * s, r.y * s, r.width * s, r.height * s};
+}
+
+}  // namespace engine

@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/core/objects.h"
+#include "platform/core/world.h"
+#include "platform/scene/bound_event.h"
+#include "platform/scene/describe.h"
+#include "platform/scene/loader.h"
+#include "platform/scene/resources.h"
+#include "platform/scene/scene_manager.h"
+#include "support/harness.h"
+#include "support/log_capture.h"
+#include "test_components.h"
+
+using namespace engine;
+
+namespace {
+
+enum class Drive { FR, FF, _4WD };
+
+struct Settings {
+  int laps = 1;
+  std::vector<float> gates;
+  static void describe(Describer<Settings>& d) {
+    d.field("laps", &Settings::laps).field("gates", &Settings::gates);
+  }
+};
+
+struct Probe : Component {
+  int count = 3;
+  float speed = 1.5f;
+  std::string label = "none";
+  bool flag = false;
+  Drive drive = Drive::FR;
+  Settings settings;
+  Ref<GameObject> other;
+  Ref<Probe> peer;
+  Ref<GameObject> prefab;
+  std::vector<Ref<GameObject>> items;
+  BoundEvent onFire;
+  int taken = 0;
+  std::string said;
+  void Take(int v) { taken += v; }
+  void Say(const std::string& s) { said = s; }
+  static void describe(Describer<Probe>& d) {
+    d.field("count", &Probe::count, "how many")
+        .field("speed", &Probe::speed)
+        .field("label", &Probe::label)
+        .field("flag", &Probe::flag)
+        .field("drive", &Probe::drive)
+        .field("settings", &Probe::settings)
+        .field("other", &Probe::other)
+        .field("peer", &Probe::peer)
+        .field("prefab", &Probe::prefab)
+        .field("items", &Probe::items)
+        .field("onFire", &Probe::onFire);
+    d.method("Take", &Probe::Take).method("Say", &Probe::Say);
+  }
+};
+
+void Write(const std::filesystem::path& p, const std::string& text) {
+  std::filesystem::create_directories(p.parent_path());
+  std::ofstream(p) << text;
+}
+
+struct Scenes : ::testing::Test {
+  cstest::Harness h;
+  std::filesystem::path root = std::filesystem::path(h.dataDir()) / "content";
+  void SetUp() override {
+    RegisterComponent<Probe>("Probe");
+    RegisterComponent<cstest::Recorder>("Recorder");
+    RegisterEnum<Drive>({{"FR", 0}, {"FF", 1}, {"_4WD", 2}});
+    Write(root / "scenes/build.json", R"({"scenes": ["Boot", "Menu", "Extra"]})");
+    Write(root / "scenes/Boot.json", R"({"objects": [{"name": "Keeper"}, {"name": "BootOnly"}]})");
+    Write(root / "scenes/Menu.json", R"({"objects": [{"name": "MenuRoot"}]})");
+    Write(root / "scenes/Extra.json", R"({"objects": [{"name": "ExtraRoot"}]})");
+    Write(root / "resources/Cars/Car_ID_1.json",
+          R"({"name": "Car", "components": [{"type": "Probe", "label": "car", "peer": {"ref": "Car/Wheel"}}],
+              "children": [{"name": "Wheel", "components": [{"type": "Probe", "other": {"ref": "Car"}}]}]})");
+    Resources::SetContentRoot(root.string());
+    SceneManager::ReloadBuildList();
+  }
+  void TearDown() override { Resources::SetContentRoot(CS_TEST_CONTENT_DIR); }
+};
+
+TEST_F(Scenes, FieldsOfEveryKindLoadFromJson) {
+  auto roots = h.loadSceneText(R"({"objects": [
+    {"name": "A", "tag": "Player", "layer": 8, "transform": {"position": [1, 2, 3]},
+     "components": [{"type": "Probe", "count": 7, "speed": 2, "label": "hi", "flag": true, "drive": "_4WD",
+                     "settings": {"laps": 3, "gates": [1.5, 2]},
+                     "other": {"ref": "B"}, "peer": {"ref": "B/C", "component": "Probe"},
+                     "prefab": {"res": "cars/car_id_1"}, "items": [{"ref": "B"}, {"ref": "B/C"}],
+                     "onFire": [{"target": "B/C", "call": "Probe.Take", "arg": 4}]}]},
+    {"name": "B", "active": false, "children": [{"name": "C", "components": [{"type": "Probe"}]}]}]})");
+  ASSERT_EQ(roots.size(), 2u);
+  auto* p = roots[0]->GetComponent<Probe>();
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->count, 7);
+  EXPECT_EQ(p->speed, 2.f);
+  EXPECT_EQ(p->label, "hi");
+  EXPECT_TRUE(p->flag);
+  EXPECT_EQ(p->drive, Drive::_4WD);
+  EXPECT_EQ(p->settings.laps, 3);
+  EXPECT_EQ(p->settings.gates, (std::vector<float>{1.5f, 2.f}));
+  EXPECT_EQ(p->other.get(), roots[1]);
+  auto* c = FindByPath("B/C")->GetComponent<Probe>();
+  EXPECT_EQ(p->peer.get(), c);
+  ASSERT_TRUE(p->prefab);
+  EXPECT_EQ(p->prefab->name, "Car");
+  EXPECT_EQ(p->items.size(), 2u);
+  EXPECT_EQ(roots[0]->layer, 8);
+  EXPECT_EQ(roots[0]->transform().position().y, 2.f);
+  EXPECT_FALSE(roots[1]->activeSelf());
+  p->onFire.Invoke();
+  EXPECT_EQ(c->taken, 4);
+  // Defaults come from the member initialisers.
+  EXPECT_EQ(c->count, 3);
+  EXPECT_EQ(c->label, "none");
+}
+
+TEST_F(Scenes, InstantiateCopiesTemplateAndPointsInnerReferencesIntoTheCopy) {
+  GameObject* tmpl = Resources::Load("CARS/Car_Id_1");  // any letter case
+  ASSERT_NE(tmpl, nullptr);
+  EXPECT_FALSE(tmpl->activeInHierarchy()) << "templates never run";
+  GameObject* a = Instantiate(tmpl);
+  GameObject* b = Instantiate(tmpl, Vec3{5, 0, 0}, Quat{});
+  ASSERT_TRUE(a && b);
+  auto* pa = a->GetComponent<Probe>();
+  EXPECT_EQ(pa->label, "car");
+  EXPECT_EQ(pa->peer.get(), a->transform().Find("Wheel")->gameObject()->GetComponent<Probe>());
+  EXPECT_EQ(b->transform().Find("Wheel")->gameObject()->GetComponent<Probe>()->other.get(), b);
+  EXPECT_EQ(b->transform().position().x, 5.f);
+  EXPECT_TRUE(a->activeInHierarchy());
+}
+
+TEST_F(Scenes, SingleLoadReplacesButKeepsDontDestroyOnLoadAdditiveKeepsBoth) {
+  Scene* boot = SceneManager::LoadSceneNow("Boot");
+  ASSERT_NE(boot, nullptr);
+  EXPECT_EQ(boot->buildIndex(), 0);
+  DontDestroyOnLoad(Find("Keeper"));
+  std::vector<std::pair<std::string, int>> loaded;
+  SceneManager::sceneLoaded().Add(
+      [&](Scene& s, LoadSceneMode) { loaded.emplace_back(s.name(), s.buildIndex()); });
+  auto op = SceneManager::LoadSceneAsync("Menu");
+  EXPECT_FALSE(op->isDone) << "completes at the end of a later frame";
+  EXPECT_NE(Find("BootOnly"), nullptr);
+  h.frame();
+  EXPECT_TRUE(op->isDone);
+  EXPECT_NE(Find("Keeper"), nullptr);
+  EXPECT_EQ(Find("BootOnly"), nullptr);
+  EXPECT_NE(Find("MenuRoot"), nullptr);
+  SceneManager::LoadSceneAsync(2, LoadSceneMode::Additive);
+  h.frame(2);
+  EXPECT_NE(Find("MenuRoot"), nullptr);
+  EXPECT_NE(Find("ExtraRoot"), nullptr);
+  EXPECT_EQ(SceneManager::GetActiveScene().name(), "Menu");
+  EXPECT_EQ(loaded, (std::vector<std::pair<std::string, int>>{{"Menu", 1}, {"Extra", 2}}));
+  SceneManager::sceneLoaded().Clear();
+}
+
+TEST_F(Scenes, FaultyFileLogsOneLinePerFaultAndKeepsNothing) {
+  cstest::LogCapture log;
+  auto roots = h.loadSceneText(R"({"objects": [
+    {"name": "Root", "components": [{"type": "Nope"}],
+     "children": [{"name": "Kid", "components": [
+        {"type": "Probe", "cont": 1, "speed": "fast", "other": {"ref": "Root/Missing"},
+         "onFire": [{"target": "Root/Kid", "call": "Probe.Nothing"}]}]}]}]})");
+  EXPECT_TRUE(roots.empty());
+  EXPECT_EQ(FindByPath("Root"), nullptr);
+  ASSERT_EQ(log.errors(), 5) << log.joined();
+  EXPECT_TRUE(log.contains("test scene: Root: components[0]: unknown component type Nope"));
+  EXPECT_TRUE(log.contains("test scene: Root/Kid: components[0].cont: unknown field of Probe"));
+  EXPECT_TRUE(log.contains("test scene: Root/Kid: components[0].speed: expected a number, found a string"));
+  EXPECT_TRUE(log.contains("Root/Kid: components[0].other: dangling reference \"Root/Missing\""));
+  EXPECT_TRUE(log.contains("Probe has no bindable operation Nothing"));
+}
+
+TEST_F(Scenes, DescribedFieldsCarryDefaultsAndDocs) {
+  const TypeInfo* t = TypeRegistry::Find("Probe");
+  ASSERT_NE(t, nullptr);
+  const FieldInfo* f = t->field("count");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->doc, "how many");
+  EXPECT_EQ(t->method("Say")->arg, ArgKind::String);
+  EXPECT_EQ(t->method("Take")->arg, ArgKind::Int);
+}
+
+}  // namespace

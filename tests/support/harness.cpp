@@ -1,0 +1,108 @@
+#include "support/harness.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/core/random.h"
+#include "platform/core/world.h"
+#include "platform/scene/loader.h"
+#include "platform/scene/register_types.h"
+#include "platform/scene/resources.h"
+#include "platform/scene/scene_manager.h"
+
+namespace cstest {
+using namespace engine;
+
+Harness::Harness(HarnessOptions options) {
+  char tmpl[] = "/tmp/countersteer-test-XXXXXX";
+  char* dir = mkdtemp(tmpl);
+  dataDir_ = dir ? dir : "/tmp";
+  // Everything that looks for the user's data folder finds the fresh one.
+  setenv("XDG_DATA_HOME", dataDir_.c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (dataDir_ + "/config").c_str(), 1);
+  Log::SetEcho(options.echoLog);
+  Log::ResetOnce();
+  Engine::ResetWorld();
+  Engine::SetBackend(&backend_);
+  SceneManager::Reset();
+  Resources::Reset();
+  Input::Reset();
+  Random::InitState(12345);
+  RegisterCoreTypes();
+  backend_.frameTime = options.frameTime;
+  Clock::Set(options.clock);
+}
+
+Harness::~Harness() {
+  Engine::ResetWorld();
+  Engine::SetBackend(nullptr);
+  Input::Reset();
+  Clock::UseSystemClock();
+  Log::SetEcho(true);
+  std::error_code ec;
+  if (dataDir_.rfind("/tmp/countersteer-test-", 0) == 0) std::filesystem::remove_all(dataDir_, ec);
+}
+
+void Harness::frame(int n) { backend_.runFrames(n); }
+void Harness::seconds(double s) { backend_.runFor(s); }
+
+bool Harness::waitUntil(const std::function<bool()>& pred, double timeoutSeconds) {
+  int frames = static_cast<int>(timeoutSeconds / backend_.frameTime);
+  for (int i = 0; i < frames; ++i) {
+    if (pred()) return true;
+    frame();
+  }
+  return pred();
+}
+
+std::vector<GameObject*> Harness::loadSceneText(const std::string& json) {
+  std::vector<GameObject*> roots;
+  World& w = World::get();
+  if (!SceneLoader::LoadSceneText(json, "test scene", w.activeScene(), roots)) return {};
+  for (GameObject* r : roots) w.finishBuild(r);
+  return roots;
+}
+
+Scene* Harness::loadScene(const std::string& name) { return SceneManager::LoadSceneNow(name); }
+
+GameObject* Harness::find(const std::string& path) const { return FindByPath(path); }
+
+GameObject& Harness::get(const std::string& path) const {
+  GameObject* g = FindByPath(path);
+  if (!g) {
+    ADD_FAILURE() << "no object at path " << path;
+    static GameObject* none = GameObject::Create("__missing__");
+    return *none;
+  }
+  return *g;
+}
+
+void Harness::press(const std::string& key) {
+  KeyCode k = KeyFromName(key);
+  Input::SetKey(k, true);
+  frame();
+  Input::SetKey(k, false);
+}
+void Harness::hold(const std::string& key, bool down) { Input::SetKey(KeyFromName(key), down); }
+void Harness::axis(const std::string& name, float value) { Input::SetAxisOverride(name, value); }
+void Harness::mouse(Vec2 pixels, bool leftDown) {
+  Input::SetMousePosition(pixels);
+  Input::SetMouseButton(0, leftDown);
+}
+void Harness::touch(int finger, Vec2 pixels, TouchPhase phase) {
+  std::vector<Touch> t;
+  for (int i = 0; i < Input::touchCount(); ++i)
+    if (Input::GetTouch(i).fingerId != finger) t.push_back(Input::GetTouch(i));
+  Touch n;
+  n.fingerId = finger;
+  n.position = pixels;
+  n.phase = phase;
+  t.push_back(n);
+  Input::SetTouches(t);
+}
+
+}  // namespace cstest
