@@ -1,0 +1,108 @@
+// countersteer: the game. Boots the engine, loads the start-up scene of the
+// build list and runs the main loop in a window or headless.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/game_modes.h"
+#include "app/options.h"
+#include "app/register_all.h"
+#include "platform/automation/script.h"
+#include "platform/backend/headless/headless_backend.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/scene/scene_manager.h"
+#include "platform/storage/data_folder.h"
+#if CS_HAVE_SDL
+#include "platform/backend/sdl/window_backend.h"
+#endif
+
+#ifndef CS_VERSION
+#define CS_VERSION "0.0.0"
+#endif
+
+using namespace engine;
+
+int main(int argc, char** argv) {
+  AppOptions opt;
+  std::string error;
+  if (!ParseOptions(std::vector<std::string>(argv + 1, argv + argc), opt, error)) {
+    std::fprintf(stderr, "countersteer: %s\n%s", error.c_str(), UsageText());
+    return 2;
+  }
+  if (opt.help) {
+    std::fputs(UsageText(), stdout);
+    return 0;
+  }
+  if (opt.version) {
+    std::printf("countersteer %s\n", CS_VERSION);
+    return 0;
+  }
+  if (!opt.dataDir.empty()) SetDataFolderOverride(opt.dataDir);
+
+  RegisterAllTypes();
+  ApplyStartOptions(opt);
+
+  bool windowed = !opt.headless && (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"));
+  HeadlessBackend headless;
+#if CS_HAVE_SDL
+  std::unique_ptr<WindowBackend> window;
+  if (windowed) {
+    WindowOptions wo;
+    window = CreateWindowBackend(wo, error);
+    if (!window) {
+      if (!opt.screenshot.empty()) {
+        std::fprintf(stderr, "countersteer: --screenshot needs a window: %s\n", error.c_str());
+        return 1;
+      }
+      Log::Warning("No window ({0}); running headless", error);
+      windowed = false;
+    }
+  }
+  if (windowed) Engine::SetBackend(window.get());
+#else
+  windowed = false;
+#endif
+  if (!windowed) {
+    if (!opt.screenshot.empty()) {
+      std::fprintf(stderr, "countersteer: --screenshot needs a display (try xvfb-run)\n");
+      return 1;
+    }
+    Engine::SetBackend(&headless);
+  }
+
+  ScriptRunner script;
+  if (!opt.script.empty()) {
+    if (!script.load(opt.script, error)) {
+      std::fprintf(stderr, "countersteer: %s\n", error.c_str());
+      return 2;
+    }
+    script.install();
+  }
+
+  int code = 0;
+  if (!StartGameMode(opt, code)) {
+    Engine::SetBackend(nullptr);
+    return code;
+  }
+
+#if CS_HAVE_SDL
+  if (windowed) {
+    code = RunWindowLoop(*window, opt.seconds, opt.screenshot);
+  } else
+#endif
+  {
+    if (opt.seconds > 0)
+      headless.runFor(opt.seconds);
+    else
+      while (!Engine::quitRequested()) headless.runFrames(60);
+    code = Engine::exitCode();
+  }
+  FinishGameMode(opt, code);
+  Engine::SendApplicationQuit();
+  if (script.failed()) code = 1;
+  Engine::ResetWorld();
+  Engine::SetBackend(nullptr);
+  return code;
+}

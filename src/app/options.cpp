@@ -1,0 +1,75 @@
+#include "app/options.h"
+
+#include <cmath>
+#include <cstdlib>
+
+const char* UsageText() {
+  return "Usage: countersteer [options]\n"
+         "  --headless            run without a window (tests, automation, servers)\n"
+         "  --data-dir DIR        folder of the saved game (default $XDG_DATA_HOME/countersteer)\n"
+         "  --server URL          base address of the online service\n"
+         "  --lang CODE           language (en, de, fr, es, ru, ...)\n"
+         "  --platform NAME       behave as that platform (Android, IPhonePlayer, WindowsPlayer, ...)\n"
+         "  --script FILE         run an automation script (click, type, key, axis, wait, ...)\n"
+         "  --autoplay            the autopilot drives; with --race ID --tier NAME, or --track NAME\n"
+         "  --race ID             race of the catalogue to drive\n"
+         "  --tier NAME           Easy, Normal or Hard\n"
+         "  --track NAME          a bare track (track_1 ... track_11)\n"
+         "  --demo                a headless autopilot demo drive\n"
+         "  --screenshot FILE     run, write the last frame as PNG, exit\n"
+         "  --seconds S           run S seconds, then exit (default: until quit; 3 with --screenshot)\n"
+         "  --help, --version\n";
+}
+
+bool ParseOptions(const std::vector<std::string>& args, AppOptions& o, std::string& error) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& dst) {
+      if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) {
+        error = a + " needs a value";
+        return false;
+      }
+      dst = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--help" || a == "-h") o.help = true;
+    else if (a == "--version") o.version = true;
+    else if (a == "--headless") o.headless = true;
+    else if (a == "--autoplay") o.autoplay = true;
+    else if (a == "--demo") o.demo = true;
+    else if (a == "--data-dir") { if (!value(o.dataDir)) return false; }
+    else if (a == "--server") { if (!value(o.server)) return false; }
+    else if (a == "--lang") { if (!value(o.lang)) return false; }
+    else if (a == "--platform") { if (!value(o.platform)) return false; }
+    else if (a == "--script") { if (!value(o.script)) return false; }
+    else if (a == "--screenshot") { if (!value(o.screenshot)) return false; }
+    else if (a == "--track") { if (!value(o.track)) return false; }
+    else if (a == "--tier") { if (!value(o.tier)) return false; }
+    else if (a == "--race") {
+      if (!value(v)) return false;
+      char* end = nullptr;
+      long r = std::strtol(v.c_str(), &end, 10);
+      if (*end != '\0' || r < 0 || r > 100000) {
+        error = "--race needs a race number, got \"" + v + "\"";
+        return false;
+      }
+      o.race = static_cast<int>(r);
+    } else if (a == "--seconds") {
+      if (!value(v)) return false;
+      char* end = nullptr;
+      double s = std::strtod(v.c_str(), &end);
+      if (*end != '\0' || !std::isfinite(s) || s <= 0) {
+        error = "--seconds needs a positive number, got \"" + v + "\"";
+        return false;
+      }
+      o.seconds = s;
+      o.secondsGiven = true;
+    } else {
+      error = "unknown option " + a;
+      return false;
+    }
+  }
+  if (!o.screenshot.empty() && !o.secondsGiven) o.seconds = 3;
+  return true;
+}

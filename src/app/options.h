@@ -1,0 +1,28 @@
+// Command-line options of the game executable.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct AppOptions {
+  bool help = false;
+  bool version = false;
+  bool headless = false;
+  bool autoplay = false;
+  bool demo = false;
+  std::string dataDir;
+  std::string server;
+  std::string lang;
+  std::string platform;
+  std::string script;
+  std::string screenshot;
+  std::string track;
+  std::string tier;
+  int race = -1;
+  double seconds = 0;  // 0: until the game quits
+  bool secondsGiven = false;
+};
+
+// Parses argv; on a bad option returns false with a message.
+bool ParseOptions(const std::vector<std::string>& args, AppOptions& out, std::string& error);
+const char* UsageText();

@@ -1,0 +1,5 @@
+#include "app/register_all.h"
+
+#include "platform/scene/register_types.h"
+
+void RegisterAllTypes() { engine::RegisterCoreTypes(); }

@@ -1,0 +1,3 @@
+#pragma once
+// Registers the component types of the engine and of every game folder.
+void RegisterAllTypes();
