@@ -1,0 +1,45 @@
+// A fresh data folder per test, with the process-wide stores pointed at it.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "environment/my_player_prefs.h"
+#include "environment/save_manager.h"
+#include "platform/storage/data_folder.h"
+#include "platform/storage/stores.h"
+
+class DataFolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::path(::testing::TempDir()) /
+           ("env-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir_);
+    engine::SetDataFolderOverride(dir_);
+    engine::SecureStore::Options vaultOnly;
+    vaultOnly.useSecretService = false;
+    engine::SetCredentialStoreOptions(vaultOnly);
+    MyPlayerPrefs::ResetForTests();
+    SaveManager::ResetForTests();
+  }
+  void TearDown() override {
+    MyPlayerPrefs::ResetForTests();
+    SaveManager::ResetForTests();
+    engine::SetDataFolderOverride({});
+    std::filesystem::remove_all(dir_);
+  }
+
+  // As if the game quit and started again on the same folder.
+  static void Restart() { MyPlayerPrefs::ResetForTests(); }
+
+  static std::string KeysList() {
+    engine::KeyValueStore& store = engine::PrefsStore();
+    return store.HasKey("KeysList") ? store.GetString("KeysList") : "<absent>";
+  }
+
+  std::filesystem::path dir_;
+};
