@@ -5,7 +5,11 @@
 
 #include <filesystem>
 
+#include "platform/automation/script.h"
+#include "platform/automation/ui_adapter.h"
+#include "platform/automation/ui_driver.h"
 #include "platform/core/engine.h"
+#include "platform/ui/register_ui.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/core/world.h"
@@ -33,6 +37,8 @@ Harness::Harness(HarnessOptions options) {
   Input::Reset();
   Random::InitState(12345);
   RegisterCoreTypes();
+  RegisterUiTypes();
+  InstallUiDriver();
   backend_.frameTime = options.frameTime;
   Clock::Set(options.clock);
 }
@@ -103,6 +109,54 @@ void Harness::touch(int finger, Vec2 pixels, TouchPhase phase) {
   n.phase = phase;
   t.push_back(n);
   Input::SetTouches(t);
+}
+
+bool Harness::click(const std::string& path) {
+  GameObject* g = find(path);
+  std::string err = "no object at path " + path;
+  if (g && UiDriver::current()->click(*g, err)) {
+    frame();
+    return true;
+  }
+  ADD_FAILURE() << "click " << path << ": " << err;
+  return false;
+}
+
+bool Harness::type(const std::string& path, const std::string& text) {
+  GameObject* g = find(path);
+  std::string err = "no object at path " + path;
+  if (g && UiDriver::current()->type(*g, text, err)) return true;
+  ADD_FAILURE() << "type " << path << ": " << err;
+  return false;
+}
+
+std::string Harness::text(const std::string& path) {
+  GameObject* g = find(path);
+  if (!g) {
+    ADD_FAILURE() << "no object at path " << path;
+    return {};
+  }
+  auto t = UiDriver::current()->text(*g);
+  if (!t) ADD_FAILURE() << path << " shows no text";
+  return t.value_or("");
+}
+
+std::string Harness::dumpUi() { return UiDriver::current()->dump(); }
+
+std::string Harness::runScript(const std::string& script, double timeoutSeconds) {
+  Engine::CancelQuit();
+  ScriptRunner runner;
+  std::string err;
+  if (!runner.parse(script, "test script", err)) return err;
+  runner.tick();
+  int frames = static_cast<int>(timeoutSeconds / backend_.frameTime);
+  for (int i = 0; i < frames && !runner.finished() && !runner.failed() && !Engine::quitRequested(); ++i) {
+    frame();
+    runner.tick();
+  }
+  if (runner.failed()) return runner.failure();
+  if (!runner.finished() && !Engine::quitRequested()) return "script timed out";
+  return {};
 }
 
 }  // namespace cstest

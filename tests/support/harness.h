@@ -49,6 +49,15 @@ class Harness {
   void mouse(Vec2 pixels, bool leftDown);
   void touch(int finger, Vec2 pixels, TouchPhase phase);
 
+  // --- the automation steps (as in --script files) ---
+  // Each fails the test with the reason when the step cannot be done.
+  bool click(const std::string& path);
+  bool type(const std::string& path, const std::string& text);
+  std::string text(const std::string& path);  // "" (and a failure) when it shows none
+  std::string dumpUi();
+  // Runs a whole script to its end (at most `timeoutSeconds`); returns "" or the failure.
+  std::string runScript(const std::string& script, double timeoutSeconds = 60);
+
   const std::string& dataDir() const { return dataDir_; }
   HeadlessBackend& backend() { return backend_; }
 

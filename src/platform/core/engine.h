@@ -46,6 +46,8 @@ class Engine {
   // Asks the loop to end after this frame (Application.Quit).
   static void Quit(int exitCode = 0);
   static bool quitRequested() { return quit_; }
+  // Forgets a quit request (a harness running several scripts in one run).
+  static void CancelQuit() { quit_ = false; exitCode_ = 0; }
   static int exitCode() { return exitCode_; }
   // Fresh engine state: objects, scenes, clocks, hooks kept.
   static void ResetWorld();
