@@ -1,0 +1,165 @@
+#include "platform/ui/canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/world.h"
+#include "platform/scene/describe.h"
+#include "platform/ui/graphic.h"
+
+namespace engine {
+
+namespace {
+GameObject* ParentObject(const GameObject* go) {
+  Transform* p = go->transform().parent();
+  return p ? p->gameObject() : nullptr;
+}
+
+Rect Intersect(const Rect& a, const Rect& b) {
+  float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+  float x1 = std::min(a.x + a.width, b.x + b.width), y1 = std::min(a.y + a.height, b.y + b.height);
+  return {x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
+}
+
+struct Walk {
+  // Root canvases are visited whole one after the other, so each one's items
+  // are contiguous and in tree order.
+  std::vector<DrawItem> items;
+
+  void visit(GameObject* go, Canvas* root, Rect clip, bool clipped, bool raycasts) {
+    if (!go->activeInHierarchy()) return;
+    if (!root)
+      if (auto* c = go->GetComponent<Canvas>(); c && c->isActiveAndEnabled()) root = c;
+    for (auto* g : go->GetComponents<CanvasGroup>())
+      if (g->isActiveAndEnabled()) {
+        if (g->ignoreParentGroups) raycasts = true;
+        raycasts = raycasts && g->blocksRaycasts;
+      }
+    RectMask2D* mask = go->GetComponent<RectMask2D>();
+    if (mask && !mask->isActiveAndEnabled()) mask = nullptr;
+    if (root && go->rectTransform()) {
+      auto* m = dynamic_cast<Mask*>(mask);
+      bool hidden = m && !m->showMaskGraphic;
+      for (auto* gr : go->GetComponents<Graphic>())
+        if (gr->isActiveAndEnabled()) items.push_back({gr, root, clip, clipped, raycasts, hidden});
+    }
+    if (mask && go->rectTransform()) {
+      Rect r = go->rectTransform()->screenRect();
+      clip = clipped ? Intersect(clip, r) : r;
+      clipped = true;
+    }
+    for (Transform* ch : go->transform().children()) visit(ch->gameObject(), root, clip, clipped, raycasts);
+  }
+};
+}  // namespace
+
+// --- Canvas ---------------------------------------------------------------------
+
+float Canvas::scaleFactor() const { return Display::uiScale(); }
+
+Canvas* Canvas::rootCanvas() {
+  Canvas* top = this;
+  for (GameObject* g = ParentObject(gameObject()); g; g = ParentObject(g))
+    if (auto* c = g->GetComponent<Canvas>()) top = c;
+  return top;
+}
+
+void Canvas::describe(Describer<Canvas>& d) {
+  d.field("sortingOrder", &Canvas::sortingOrder, "higher orders draw on top")
+      .field("renderMode", &Canvas::renderMode, "ScreenSpaceOverlay");
+}
+
+// --- CanvasGroup --------------------------------------------------------------------
+
+float CanvasGroup::EffectiveAlpha(const GameObject* go) {
+  float a = 1;
+  for (const GameObject* g = go; g; g = ParentObject(g)) {
+    bool stop = false;
+    for (auto* cg : g->GetComponents<CanvasGroup>())
+      if (cg->enabled()) {
+        a *= std::clamp(cg->alpha, 0.f, 1.f);
+        stop |= cg->ignoreParentGroups;
+      }
+    if (stop) break;
+  }
+  return a;
+}
+
+bool CanvasGroup::AllowsInteraction(const GameObject* go) {
+  for (const GameObject* g = go; g; g = ParentObject(g)) {
+    bool stop = false;
+    for (auto* cg : g->GetComponents<CanvasGroup>())
+      if (cg->enabled()) {
+        if (!cg->interactable) return false;
+        stop |= cg->ignoreParentGroups;
+      }
+    if (stop) break;
+  }
+  return true;
+}
+
+bool CanvasGroup::AllowsRaycasts(const GameObject* go) {
+  for (const GameObject* g = go; g; g = ParentObject(g)) {
+    bool stop = false;
+    for (auto* cg : g->GetComponents<CanvasGroup>())
+      if (cg->enabled()) {
+        if (!cg->blocksRaycasts) return false;
+        stop |= cg->ignoreParentGroups;
+      }
+    if (stop) break;
+  }
+  return true;
+}
+
+void CanvasGroup::describe(Describer<CanvasGroup>& d) {
+  d.field("alpha", &CanvasGroup::alpha, "0..1, multiplies the subtree")
+      .field("interactable", &CanvasGroup::interactable)
+      .field("blocksRaycasts", &CanvasGroup::blocksRaycasts, "false lets pointers through")
+      .field("ignoreParentGroups", &CanvasGroup::ignoreParentGroups);
+  d.method("SetAlpha", &CanvasGroup::SetAlpha);
+}
+
+void Mask::describe(Describer<Mask>& d) { d.field("showMaskGraphic", &Mask::showMaskGraphic); }
+
+// --- draw list --------------------------------------------------------------------------
+
+std::vector<DrawItem> CollectDrawList() {
+  Walk w;
+  World& world = World::get();
+  std::vector<Scene*> scenes = world.loadedScenes();
+  scenes.push_back(&world.dontDestroyScene());
+  for (Scene* s : scenes) {
+    auto roots = s->GetRootGameObjects();
+    for (GameObject* r : roots) w.visit(r, nullptr, {}, false, true);
+  }
+  std::stable_sort(w.items.begin(), w.items.end(), [](const DrawItem& a, const DrawItem& b) {
+    return a.canvas->sortingOrder < b.canvas->sortingOrder;
+  });
+  return std::move(w.items);
+}
+
+// --- positions ----------------------------------------------------------------------------
+
+Vec2 LocalToCanvasScale(const RectTransform& rt) {
+  auto* parent = dynamic_cast<RectTransform*>(rt.parent());
+  if (!parent) return {1, 1};
+  Rect pr = parent->canvasRect();
+  Vec2 ps = parent->size();
+  return {ps.x > 0 ? pr.width / ps.x : 1.f, ps.y > 0 ? pr.height / ps.y : 1.f};
+}
+
+Vec2 UiScreenPosition(const RectTransform& rt) {
+  Rect r = rt.screenRect();
+  return {r.x + r.width * rt.pivot.x, r.y + r.height * rt.pivot.y};
+}
+
+void SetUiScreenPosition(RectTransform& rt, Vec2 pixels) {
+  Vec2 now = UiScreenPosition(rt);
+  Vec2 k = LocalToCanvasScale(rt);
+  float s = Display::uiScale();
+  auto safe = [](float v, float d) { return std::fabs(d) > 1e-9f ? v / d : 0.f; };
+  rt.anchoredPosition.x += safe(pixels.x - now.x, k.x * s);
+  rt.anchoredPosition.y += safe(pixels.y - now.y, k.y * s);
+}
+
+}  // namespace engine

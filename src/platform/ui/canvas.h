@@ -1,0 +1,95 @@
+// Canvases, canvas groups and clipping, and the draw list that the window
+// backend paints and the event system raycasts against.
+//
+// A Canvas sits on a root UI object whose rectangle covers the screen; the
+// layout is in canvas units of a 1920x1080 reference screen, scaled to the
+// real screen by Display::uiScale().
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/core/component.h"
+#include "platform/core/math.h"
+#include "platform/core/transform.h"
+
+namespace engine {
+
+template <class T>
+class Describer;
+class Graphic;
+
+enum class RenderMode { ScreenSpaceOverlay };
+
+class Canvas : public Component {
+ public:
+  // Canvases with a higher order are drawn later, on top; equal orders keep
+  // scene order (DontDestroyOnLoad objects last).
+  int sortingOrder = 0;
+  RenderMode renderMode = RenderMode::ScreenSpaceOverlay;  // the only mode: drawn over the 3D view
+
+  static constexpr Vec2 referenceResolution() { return {1920, 1080}; }
+  // Screen pixels per canvas unit.
+  float scaleFactor() const;
+  // The outermost canvas this one sits in (itself for a root canvas).
+  Canvas* rootCanvas();
+
+  static void describe(Describer<Canvas>& d);
+};
+
+// Fades a whole subtree and switches its interaction off, without touching
+// the widgets' own settings.
+class CanvasGroup : public Component {
+ public:
+  float alpha = 1;             // 0..1, multiplies every graphic below
+  bool interactable = true;    // false: selectables below act as disabled
+  bool blocksRaycasts = true;  // false: pointers pass through everything below
+  bool ignoreParentGroups = false;
+
+  void SetAlpha(float a) { alpha = a; }
+
+  // Products and conjunctions over the groups from `go` up (enabled groups only).
+  static float EffectiveAlpha(const GameObject* go);
+  static bool AllowsInteraction(const GameObject* go);
+  static bool AllowsRaycasts(const GameObject* go);
+
+  static void describe(Describer<CanvasGroup>& d);
+};
+
+// Clips drawing and pointer hits below it to its own rectangle (scroll views).
+class RectMask2D : public Component {
+ public:
+  static void describe(Describer<RectMask2D>& d) {}
+};
+
+// The same clipping; the graphic on the mask's object itself may be hidden.
+class Mask : public RectMask2D {
+ public:
+  bool showMaskGraphic = true;
+  static void describe(Describer<Mask>& d);
+};
+
+// One graphic to paint, in order: back to front.
+struct DrawItem {
+  Graphic* graphic = nullptr;
+  Canvas* canvas = nullptr;  // root canvas
+  Rect clip;                 // screen pixels; meaningful when `clipped`
+  bool clipped = false;
+  bool blocksRaycasts = true;  // no CanvasGroup above turns pointer hits off
+  bool hidden = false;         // the graphic of a Mask with showMaskGraphic off
+};
+// Every active, enabled graphic under a canvas in the loaded scenes: by the
+// root canvas's sorting order, then tree order (parents before children,
+// earlier siblings first).
+std::vector<DrawItem> CollectDrawList();
+
+// Where a UI object "is" on the screen: its pivot in screen pixels. Game
+// code that stores or compares UI positions in pixels uses these.
+Vec2 UiScreenPosition(const RectTransform& rt);
+// Moves the rectangle (its anchored position) so its pivot lands on `pixels`.
+void SetUiScreenPosition(RectTransform& rt, Vec2 pixels);
+// Canvas units per unit of `rt`'s own anchored-position space (the parent's
+// scale chain); 1 for an unscaled tree.
+Vec2 LocalToCanvasScale(const RectTransform& rt);
+
+}  // namespace engine
