@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+#include "platform/core/log.h"
+#include "platform/vehicle/surface.h"
+#include "platform/vehicle/track/track.h"
+#include "support/log_capture.h"
+
+namespace engine {
+namespace {
+
+std::string Slot(int i) { return TrackPath(CS_TEST_CONTENT_DIR, "track_" + std::to_string(i)); }
+
+TEST(Track, ElevenSlotsBuildIntoDrivableGeometry) {
+  std::set<std::string> layouts;
+  for (int i = 1; i <= 11; ++i) {
+    SCOPED_TRACE(Slot(i));
+    Track t;
+    std::string error;
+    ASSERT_TRUE(LoadTrack(Slot(i), &t, &error)) << error;
+    layouts.insert(t.data.layout);
+    EXPECT_EQ(t.data.name, "track_" + std::to_string(i));
+    EXPECT_GT(t.length, 250.f);
+
+    for (const TrackMesh* m : {&t.road, &t.ground, &t.walls}) {
+      ASSERT_EQ(m->indices.size() % 3, 0u);
+      EXPECT_EQ(m->surfaces.size(), m->triangleCount());
+      EXPECT_EQ(m->normals.size(), m->positions.size());
+      EXPECT_EQ(m->uvs.size(), m->positions.size());
+      for (uint32_t k : m->indices) ASSERT_LT(k, m->positions.size());
+    }
+    // Road faces up (counter-clockwise from above).
+    for (size_t k = 0; k < t.road.indices.size(); k += 3) {
+      const Vec3& a = t.road.positions[t.road.indices[k]];
+      Vec3 n = Vec3::Cross(t.road.positions[t.road.indices[k + 1]] - a, t.road.positions[t.road.indices[k + 2]] - a);
+      ASSERT_GT(n.y, 0.f) << "triangle " << k / 3;
+    }
+    // A closed loop without kinks.
+    for (size_t k = 0; k < t.centre.size(); ++k) {
+      const auto& a = t.centre[k];
+      const auto& b = t.centre[(k + 1) % t.centre.size()];
+      ASSERT_LT(Vec3::Distance(a.position, b.position), 3.f) << "sample " << k;
+      ASSERT_GT(Vec3::Dot(a.tangent, b.tangent), 0.9f) << "sample " << k;
+    }
+    // The racing line stays on the road.
+    for (size_t k = 0; k < t.racingLine.points.size(); ++k)
+      ASSERT_LE(std::fabs(t.racingLine.points[k].offset), t.centre[k].width * 0.5f) << "line point " << k;
+    EXPECT_NEAR(t.racingLine.At(t.racingLine.length + 1.f).distance, 1.f, 1e-3f);
+
+    // Spawn: on the road, behind the line, facing the way round.
+    int s = t.NearestSample(t.spawn.position);
+    float behind = t.length - t.centre[s].distance;
+    EXPECT_NEAR(behind, t.data.spawnBack, 2.5f);
+    EXPECT_GT(Vec3::Dot(t.spawn.forward(), t.finish.forward()), 0.9f);
+    Vec3 toLine = t.finish.position - t.spawn.position;
+    EXPECT_GT(Vec3::Dot(toLine, t.finish.forward()), 0.f);
+    EXPECT_GE(t.finishHalfExtents.x, t.centre[0].width * 0.5f);
+
+    PhysicsWorld w;
+    TrackBodies bodies = AddTrackToWorld(w, t);
+    RayHit hit;
+    ASSERT_TRUE(w.Raycast(t.spawn.position + Vec3::up() * 2.f, -Vec3::up(), 5.f, &hit));
+    EXPECT_TRUE(bodies.IsRoad(hit.collider));
+    EXPECT_EQ(hit.material, t.centre[s].surface);
+    const TrackSample& c = t.centre[t.centre.size() / 3];
+    Vec3 beside = c.position + c.right * (c.width * 0.5f + 0.7f) + Vec3::up() * 2.f;
+    ASSERT_TRUE(w.Raycast(beside, -Vec3::up(), 5.f, &hit));
+    EXPECT_FALSE(bodies.IsRoad(hit.collider));
+    EXPECT_EQ(hit.material, t.data.ground);
+    for (const Vec3& cone : t.cones) EXPECT_TRUE(w.Raycast(cone + Vec3::up(), -Vec3::up(), 3.f, &hit));
+  }
+  EXPECT_GE(layouts.size(), 6u);
+  EXPECT_TRUE(layouts.count("drift_lot"));
+  EXPECT_TRUE(layouts.count("mountain_pass"));
+}
+
+TEST(Track, BadFilesFailNamingTheFileAndThePoint) {
+  auto doc = [](const std::string& points) {
+    return "{\"name\": \"t\", \"points\": [" + points + "]}";
+  };
+  const std::string ok = "{\"x\": 0, \"z\": 0, \"width\": 8}, {\"x\": 50, \"z\": 0, \"width\": 8}, "
+                         "{\"x\": 50, \"z\": 50, \"width\": 8}";
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string expect;
+  };
+  const Case cases[] = {
+      {"three points", doc(ok), "at least 4 control points"},
+      {"negative width", doc(ok + ", {\"x\": 0, \"z\": 50, \"width\": -2}"), "point 3: width must be positive"},
+      {"zero width", doc("{\"x\": 0, \"z\": 0, \"width\": 0}, " + ok), "point 0: width must be positive"},
+      {"NaN as a generator writes it", doc(ok + ", {\"x\": NaN, \"z\": 50, \"width\": 8}"), "point 3: \"x\" is not a number"},
+      {"NaN as a string", doc("{\"x\": 0, \"z\": \"nan\", \"width\": 8}, " + ok), "point 0: \"z\" is not a number"},
+      {"missing width", doc(ok + ", {\"x\": 0, \"z\": 50}"), "point 3: missing \"width\""},
+      {"unknown surface", doc(ok + ", {\"x\": 0, \"z\": 50, \"width\": 8, \"surface\": \"ice\"}"), "point 3: unknown surface"},
+      {"not JSON", "{points: oops", "not a JSON object"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Log::SetEcho(false);
+    cstest::LogCapture log;
+    TrackData d;
+    std::string error;
+    EXPECT_FALSE(ParseTrack(c.text, "content/tracks/broken.json", &d, &error));
+    Log::SetEcho(true);
+    EXPECT_NE(error.find("content/tracks/broken.json: "), std::string::npos) << error;
+    EXPECT_NE(error.find(c.expect), std::string::npos) << error;
+    EXPECT_TRUE(log.contains(c.expect));  // and it is logged, not swallowed
+  }
+  Log::SetEcho(false);
+  Track t;
+  std::string error;
+  EXPECT_FALSE(LoadTrack("content/tracks/no_such_track.json", &t, &error));
+  Log::SetEcho(true);
+  EXPECT_NE(error.find("no_such_track.json"), std::string::npos);
+}
+
+TEST(Track, SurfacesAndCamberShapeTheRoad) {
+  // A square loop, banked 10 degrees, concrete on one side.
+  std::string text = R"({"name": "square", "wallOffset": 0, "surface": "asphalt", "points": [
+    {"x": 0, "z": 0, "width": 10, "camber": 10},
+    {"x": 100, "z": 0, "width": 10, "camber": 10, "surface": "concrete"},
+    {"x": 100, "z": 100, "width": 10, "camber": 10},
+    {"x": 0, "z": 100, "width": 10, "camber": 10}]})";
+  TrackData d;
+  std::string error;
+  ASSERT_TRUE(ParseTrack(text, "square.json", &d, &error)) << error;
+  Track t;
+  ASSERT_TRUE(BuildTrack(d, &t, &error)) << error;
+  EXPECT_TRUE(t.walls.indices.empty());
+  std::set<uint32_t> surfaces(t.road.surfaces.begin(), t.road.surfaces.end());
+  EXPECT_EQ(surfaces, (std::set<uint32_t>{static_cast<uint32_t>(Surface::Asphalt), static_cast<uint32_t>(Surface::Concrete)}));
+  // Positive camber lifts the left edge.
+  const TrackSample& s = t.centre[t.centre.size() / 8];
+  Vec3 left = s.position - s.right * 5.f, right = s.position + s.right * 5.f;
+  EXPECT_NEAR(left.y - right.y, 10.f * std::sin(10 * kDeg2Rad), 0.05f);
+  EXPECT_GT(s.up.y, 0.95f);
+}
+
+}  // namespace
+}  // namespace engine
