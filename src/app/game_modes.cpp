@@ -2,14 +2,44 @@
 
 #include <cstdio>
 
+#include "app/autoplay_track.h"
+#include "environment/game_environment.h"
 #include "platform/core/log.h"
 #include "platform/scene/scene_manager.h"
+#include "platform/system/platform_info.h"
 
 using namespace engine;
 
-void ApplyStartOptions(const AppOptions& opt) {}
+void ApplyStartOptions(const AppOptions& opt) {
+  if (!opt.lang.empty()) GameEnvironment::LanguageOverride = opt.lang;
+  if (!opt.platform.empty()) {
+    if (auto platform = PlatformFromName(opt.platform))
+      SetRuntimePlatform(*platform);
+    else
+      Log::Error("--platform {0}: no such platform; running as {1}", opt.platform, PlatformName(GetRuntimePlatform()));
+  }
+}
 
 bool StartGameMode(const AppOptions& opt, int& exitCode) {
+  if (opt.autoplay && !opt.track.empty()) {
+    // A bare track: the autopilot drives headless for the given time (60 s by default).
+    double seconds = opt.secondsGiven ? opt.seconds : 60;
+    TrackAutoplayResult r = RunTrackAutoplay(opt.track, seconds);
+    if (!r.ok) {
+      std::fprintf(stderr, "countersteer: %s\n", r.error.c_str());
+      exitCode = 2;
+      return false;
+    }
+    std::printf("%s\n", TrackAutoplayJson(opt.track, r).c_str());
+    std::fflush(stdout);
+    exitCode = 0;
+    return false;  // nothing more to run
+  }
+  if (opt.autoplay && opt.race < 0) {
+    std::fprintf(stderr, "countersteer: --autoplay needs --track NAME (or --race ID --tier NAME)\n");
+    exitCode = 2;
+    return false;
+  }
   const auto& build = SceneManager::buildList();
   if (build.empty()) {
     std::fprintf(stderr, "countersteer: the build list content/scenes/build.json names no scene\n");

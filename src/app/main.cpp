@@ -9,6 +9,7 @@
 #include "app/options.h"
 #include "app/register_all.h"
 #include "platform/automation/script.h"
+#include "platform/automation/ui_adapter.h"
 #include "platform/backend/headless/headless_backend.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
   if (!opt.dataDir.empty()) SetDataFolderOverride(opt.dataDir);
 
   RegisterAllTypes();
+  InstallUiDriver();
   ApplyStartOptions(opt);
 
   bool windowed = !opt.headless && (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"));
@@ -101,7 +103,12 @@ int main(int argc, char** argv) {
   }
   FinishGameMode(opt, code);
   Engine::SendApplicationQuit();
-  if (script.failed()) code = 1;
+  if (script.failed()) {
+    code = 1;
+  } else if (!opt.script.empty() && !script.finished()) {
+    std::fprintf(stderr, "countersteer: the run ended before the script did (--seconds too short?)\n");
+    code = 1;
+  }
   Engine::ResetWorld();
   Engine::SetBackend(nullptr);
   return code;

@@ -1,5 +1,14 @@
 #include "app/register_all.h"
 
+#include "environment/game_environment.h"
+#include "environment/register_environment.h"
 #include "platform/scene/register_types.h"
+#include "platform/ui/register_ui.h"
 
-void RegisterAllTypes() { engine::RegisterCoreTypes(); }
+void RegisterAllTypes() {
+  engine::RegisterCoreTypes();
+  engine::RegisterUiTypes();
+  RegisterEnvironmentTypes();
+  // Start-up runs when the first scene has loaded, so the hook must be in place before.
+  InstallGameEnvironment();
+}

@@ -75,8 +75,13 @@ struct State {
   bool listInSync = false;
   std::size_t listLength = 0;
   std::string problems;
+  std::function<void(const std::string&)> sink;
 
   void Problem(const std::string& line) {
+    if (sink) {
+      sink(line);
+      return;
+    }
     if (!problems.empty()) problems += '\n';
     problems += line;
   }
@@ -290,6 +295,8 @@ std::string MyPlayerPrefs::TakeProblems() {
   out.swap(S().problems);
   return out;
 }
+
+void MyPlayerPrefs::SetProblemSink(std::function<void(const std::string&)> sink) { S().sink = std::move(sink); }
 
 void MyPlayerPrefs::ResetForTests() {
   State& s = S();

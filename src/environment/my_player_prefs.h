@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -57,6 +58,9 @@ class MyPlayerPrefs {
   // What went wrong last (a failed Save, a mended "KeysList", a credential store error),
   // one problem per line; "" when nothing. Never contains a secret. Reading clears it.
   static std::string TakeProblems();
+  // Sends each problem to `sink` as it happens instead of keeping it for TakeProblems (the game
+  // logs them); empty = keep them again.
+  static void SetProblemSink(std::function<void(const std::string&)> sink);
 
   // Forgets the loaded registry and closes the stores, as if the process had restarted (tests,
   // the prefs tool switching folders). Pending writes are saved first.

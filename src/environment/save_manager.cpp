@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstring>
 
+#include "platform/core/log.h"
 #include "platform/storage/data_folder.h"
 #include "platform/storage/files.h"
 #include "platform/storage/stores.h"
@@ -144,6 +145,7 @@ bool SaveManager::LoadData(std::string* error) {
   data.SavedFloat.Clear();
   data.SavedString.Clear();
   g_lastError.clear();
+  engine::Log::Info("Data Loaded");
   std::string why, bytes;
   bool ok = engine::EnsureFolder(DataPath(), &why);
   if (ok) {
@@ -153,6 +155,7 @@ bool SaveManager::LoadData(std::string* error) {
       ok = why.empty();  // a missing file is an empty store
   }
   if (!ok) g_lastError = SaveFilePath() + ": " + why;
+  if (!ok) engine::Log::Error("Save file {0}", g_lastError);
   if (error) *error = g_lastError;
   return ok;
 }
@@ -200,6 +203,10 @@ bool SaveManager::Save(std::string* error) {
   std::string why;
   bool ok = engine::WriteWholeFileAtomic(SaveFilePath(), EncodeSaveData(data), &why);
   g_lastError = ok ? std::string() : why;
+  if (ok)
+    engine::Log::Info("Saved to {0}", SaveFilePath());
+  else
+    engine::Log::Error("Save file {0}: {1}", SaveFilePath(), why);
   if (error) *error = g_lastError;
   return ok;
 }

@@ -8,6 +8,7 @@
 
 #include "environment/my_player_prefs.h"
 #include "environment/save_manager.h"
+#include "platform/core/log.h"
 #include "platform/storage/data_folder.h"
 #include "platform/storage/stores.h"
 
@@ -19,6 +20,7 @@ class DataFolderTest : public ::testing::Test {
             ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() + "-" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(dir_);
+    engine::Log::SetEcho(false);  // expected damage reports stay out of the output
     engine::SetDataFolderOverride(dir_);
     engine::SecureStore::Options vaultOnly;
     vaultOnly.useSecretService = false;
@@ -30,6 +32,7 @@ class DataFolderTest : public ::testing::Test {
     MyPlayerPrefs::ResetForTests();
     SaveManager::ResetForTests();
     engine::SetDataFolderOverride({});
+    engine::Log::SetEcho(true);
     std::filesystem::remove_all(dir_);
   }
 

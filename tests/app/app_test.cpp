@@ -1,0 +1,68 @@
+// The game executable run as a player's shell would run it.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+struct Outcome {
+  int code = -1;
+  std::string output;  // standard output and error together
+};
+
+Outcome Countersteer(const std::string& args, const std::string& content = FIXTURE_CONTENT) {
+  std::string dir = ::testing::TempDir() + "cs-app-" + std::to_string(::getpid());
+  std::string cmd = "COUNTERSTEER_CONTENT='" + content + "' '" COUNTERSTEER_BIN "' --data-dir '" + dir + "' " +
+                    args + " 2>&1";
+  Outcome r;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return r;
+  char buf[4096];
+  while (size_t n = fread(buf, 1, sizeof buf, p)) r.output.append(buf, n);
+  int status = pclose(p);
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::filesystem::remove_all(dir);
+  return r;
+}
+
+std::string Script(const std::string& name, const std::string& text) {
+  std::string path = ::testing::TempDir() + name;
+  std::ofstream(path) << text;
+  return path;
+}
+
+TEST(App, HelpVersionAndBadOptions) {
+  Outcome help = Countersteer("--help");
+  EXPECT_EQ(help.code, 0);
+  EXPECT_NE(help.output.find("--script FILE"), std::string::npos);
+  Outcome version = Countersteer("--version");
+  EXPECT_EQ(version.code, 0);
+  EXPECT_EQ(version.output.rfind("countersteer ", 0), 0u);
+  Outcome bad = Countersteer("--frobnicate");
+  EXPECT_EQ(bad.code, 2);
+  EXPECT_NE(bad.output.find("unknown option --frobnicate"), std::string::npos);
+}
+
+TEST(App, ScriptPassesAndAFailingExpectationNamesPathAndText) {
+  Outcome ok = Countersteer("--headless --script " +
+                        Script("ok.txt", "wait 0.1\nexpect-text Canvas/Main/Title Countersteer\nquit\n"));
+  EXPECT_EQ(ok.code, 0) << ok.output;
+  Outcome fail = Countersteer("--headless --script " + Script("fail.txt", "expect-text Canvas/Main/Title Drift King\n"));
+  EXPECT_NE(fail.code, 0);
+  EXPECT_NE(fail.output.find("Canvas/Main/Title"), std::string::npos) << fail.output;
+  EXPECT_NE(fail.output.find("found \"Countersteer\""), std::string::npos) << fail.output;
+  Outcome missing = Countersteer("--headless --script " + Script("missing.txt", "click Canvas/Main/Nothing\n"));
+  EXPECT_NE(missing.code, 0);
+  EXPECT_NE(missing.output.find("no object at path Canvas/Main/Nothing"), std::string::npos) << missing.output;
+}
+
+TEST(App, RunsTheStartupSceneForGivenSeconds) {
+  Outcome r = Countersteer("--headless --seconds 1");
+  EXPECT_EQ(r.code, 0) << r.output;
+}
+
+}  // namespace

@@ -1,0 +1,31 @@
+#include <gtest/gtest.h>
+
+#include "app/options.h"
+
+TEST(Options, ParsesValuesAndRefusesBadOnes) {
+  AppOptions o;
+  std::string err;
+  ASSERT_TRUE(ParseOptions({"--headless", "--race", "1", "--tier", "Easy", "--seconds", "2.5", "--data-dir", "/tmp/x"}, o, err));
+  EXPECT_TRUE(o.headless);
+  EXPECT_EQ(o.race, 1);
+  EXPECT_EQ(o.tier, "Easy");
+  EXPECT_DOUBLE_EQ(o.seconds, 2.5);
+  EXPECT_EQ(o.dataDir, "/tmp/x");
+  struct Case {
+    std::vector<std::string> args;
+    const char* error;
+  } bad[] = {
+      {{"--seconds", "-1"}, "--seconds needs a positive number, got \"-1\""},
+      {{"--race", "one"}, "--race needs a race number, got \"one\""},
+      {{"--script"}, "--script needs a value"},
+      {{"--wat"}, "unknown option --wat"},
+  };
+  for (auto& c : bad) {
+    AppOptions x;
+    EXPECT_FALSE(ParseOptions(c.args, x, err));
+    EXPECT_EQ(err, c.error);
+  }
+  AppOptions shot;
+  ASSERT_TRUE(ParseOptions({"--screenshot", "a.png"}, shot, err));
+  EXPECT_DOUBLE_EQ(shot.seconds, 3);
+}
