@@ -2,12 +2,16 @@
 
 #include "environment/game_environment.h"
 #include "environment/register_environment.h"
+#include "platform/audio/audio_source.h"
+#include "platform/render/register_render.h"
 #include "platform/scene/register_types.h"
 #include "platform/ui/register_ui.h"
 
 void RegisterAllTypes() {
   engine::RegisterCoreTypes();
   engine::RegisterUiTypes();
+  engine::RegisterRenderTypes();
+  engine::RegisterAudioTypes();
   RegisterEnvironmentTypes();
   // Start-up runs when the first scene has loaded, so the hook must be in place before.
   InstallGameEnvironment();

@@ -1,0 +1,70 @@
+// Internal to the window backend: GL helpers and the caches of GPU copies of
+// meshes and textures, shared by the 3D and the UI renderers.
+#pragma once
+
+#include <epoxy/gl.h>
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "platform/core/math.h"
+
+namespace engine {
+
+class Mesh;
+class Texture;
+class Texture2D;
+class RenderTexture;
+
+// Compiles and links a program; 0 with `error` set on failure.
+GLuint BuildProgram(const char* vertexSrc, const char* fragmentSrc, std::string& error);
+
+// Interleaved vertex of every 3D mesh (36 bytes).
+struct GpuVertex {
+  float pos[3];
+  float normal[3];
+  float uv[2];
+  uint8_t color[4];
+};
+// Sets the attribute layout of GpuVertex (locations 0..3) on the bound VAO/VBO.
+void SetVertexLayout();
+
+struct GpuMesh {
+  GLuint vao = 0, vbo = 0, ibo = 0;
+  GLsizei indexCount = 0;
+  uint64_t version = 0;
+  std::weak_ptr<Mesh> owner;
+};
+
+struct GpuTexture {
+  GLuint tex = 0;
+  GLuint fbo = 0, depth = 0;  // render textures only
+  int width = 0, height = 0;
+  uint64_t version = 0;
+  std::weak_ptr<Texture> owner;
+};
+
+class GpuCache {
+ public:
+  // The GPU copy of `mesh`, uploaded or refreshed as needed; the instance
+  // buffer (model matrices at locations 4..7) is attached to its VAO.
+  GpuMesh* mesh(const std::shared_ptr<Mesh>& mesh, GLuint instanceVbo);
+  // The GL texture of a picture or render texture (white for null).
+  GLuint texture(const std::shared_ptr<Texture>& t);
+  GLuint texture(const std::shared_ptr<Texture2D>& t);
+  // The framebuffer of a render texture, made or resized as needed.
+  GpuTexture* renderTarget(const std::shared_ptr<RenderTexture>& rt);
+  GLuint white();
+  // Frees GPU copies whose owners are gone.
+  void purge();
+  void clear();
+
+ private:
+  GpuTexture* upload(const std::shared_ptr<Texture>& t);
+  std::unordered_map<const Mesh*, GpuMesh> meshes_;
+  std::unordered_map<const Texture*, GpuTexture> textures_;
+  GLuint white_ = 0;
+};
+
+}  // namespace engine

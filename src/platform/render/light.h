@@ -1,0 +1,57 @@
+// The sun and the scene-wide light settings.
+#pragma once
+
+#include <vector>
+
+#include "platform/core/component.h"
+#include "platform/core/math.h"
+
+namespace engine {
+
+template <class T>
+class Describer;
+
+enum class LightType { Directional, Point };
+enum class LightShadows { None, Hard, Soft };
+
+// A light on its object. A directional light shines along its object's
+// forward (+Z); the brightest directional light is the sun that casts the
+// one shadow map. Point lights light what lies within `range`.
+class Light : public Component {
+ public:
+  LightType type = LightType::Directional;
+  Color color = Color::white();
+  float intensity = 1;        // multiplier of colour
+  float range = 10;           // m, point lights
+  LightShadows shadows = LightShadows::Soft;
+  float shadowStrength = 0.8f;  // 0..1, how dark full shadow is
+  int cullingMask = -1;  // bits: layers lit (-1 = all)
+
+  static const std::vector<Light*>& all();  // enabled lights on active objects
+  // The brightest directional light, or null.
+  static Light* sun();
+
+  void OnEnable() override;
+  void OnDisable() override;
+  ~Light() override;
+  static void describe(Describer<Light>& d);
+};
+
+enum class FogMode { Off, Linear, Exponential };
+
+// Scene lighting that is not a light: ambient, fog and the sky gradient.
+struct RenderSettings {
+  static inline Color ambientLight{0.42f, 0.45f, 0.5f, 1};  // added to every lit surface
+  static inline FogMode fogMode = FogMode::Off;
+  static inline Color fogColor{0.6f, 0.68f, 0.75f, 1};
+  static inline float fogDensity = 0.01f;     // 1/m, exponential fog
+  static inline float fogStartDistance = 50;  // m, linear fog
+  static inline float fogEndDistance = 400;   // m, linear fog
+  static inline Color skyTopColor{0.28f, 0.48f, 0.78f, 1};
+  static inline Color skyHorizonColor{0.72f, 0.80f, 0.88f, 1};
+  static inline Color groundColor{0.35f, 0.34f, 0.32f, 1};  // below the horizon
+  static inline float shadowDistance = 80;  // m from the camera covered by the shadow map
+  static void Reset();
+};
+
+}  // namespace engine

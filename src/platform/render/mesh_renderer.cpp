@@ -1,0 +1,104 @@
+#include "platform/render/mesh_renderer.h"
+
+#include "platform/core/log.h"
+#include "platform/core/transform.h"
+#include "platform/render/render_codecs.h"
+#include "platform/render/render_world.h"
+#include "platform/scene/describe.h"
+
+namespace engine {
+
+// --- MeshFilter -------------------------------------------------------------------
+
+const std::shared_ptr<Mesh>& MeshFilter::mesh() const {
+  if (primitive.empty()) return codeMesh_;
+  // Looked up again only when the data changed (fields may be edited after loading).
+  if (!primitiveMesh_ || builtFrom_ != primitive || !(builtSize_ == size) || builtSegments_ != segments) {
+    primitiveMesh_ = Mesh::Primitive(primitive, size, segments);
+    if (!primitiveMesh_)
+      Log::ErrorOnce("primitive:" + primitive, "MeshFilter: unknown primitive \"" + primitive + "\"");
+    builtFrom_ = primitive;
+    builtSize_ = size;
+    builtSegments_ = segments;
+  }
+  return primitiveMesh_;
+}
+
+void MeshFilter::SetMesh(std::shared_ptr<Mesh> m) {
+  codeMesh_ = std::move(m);
+  primitive.clear();
+}
+
+void MeshFilter::describe(Describer<MeshFilter>& d) {
+  d.field("primitive", &MeshFilter::primitive, "Box, Cylinder, Cone, Sphere, Plane or Quad")
+      .field("size", &MeshFilter::size, "m; Box x y z, Cylinder/Cone diameter and height, Sphere diameter, Plane x z, Quad x y")
+      .field("segments", &MeshFilter::segments, "around round primitives")
+      .field("mesh", &MeshFilter::codeMesh_, "set in code; copies share it");
+}
+
+// --- MeshRenderer -----------------------------------------------------------------
+
+void MeshRenderer::SetSharedMaterial(MaterialPtr m) {
+  if (sharedMaterials.empty())
+    sharedMaterials.push_back(std::move(m));
+  else
+    sharedMaterials[0] = std::move(m);
+  if (!instanced_.empty()) instanced_[0] = false;
+}
+
+const std::vector<MaterialPtr>& MeshRenderer::materials() {
+  instanced_.resize(sharedMaterials.size(), false);
+  for (size_t i = 0; i < sharedMaterials.size(); ++i) {
+    if (instanced_[i] || !sharedMaterials[i]) continue;
+    sharedMaterials[i] = sharedMaterials[i]->Instantiate();
+    instanced_[i] = true;
+  }
+  return sharedMaterials;
+}
+
+MaterialPtr MeshRenderer::material() {
+  if (sharedMaterials.empty()) {
+    sharedMaterials.push_back(Material::Default()->Instantiate());
+    instanced_.assign(1, true);
+  }
+  return materials()[0];
+}
+
+void MeshRenderer::SetMaterials(std::vector<MaterialPtr> m) {
+  sharedMaterials = std::move(m);
+  instanced_.assign(sharedMaterials.size(), true);
+}
+
+MeshFilter* MeshRenderer::filter() const {
+  MeshFilter* f = filter_.get();
+  if (!f || f->gameObject() != gameObject()) {
+    f = GetComponent<MeshFilter>();
+    filter_ = f;
+  }
+  return f;
+}
+
+Bounds MeshRenderer::bounds() const {
+  MeshFilter* f = filter();
+  const std::shared_ptr<Mesh>* m = f ? &f->mesh() : nullptr;
+  if (!m || !*m) {
+    Vec3 p = transform().position();
+    return {p, p};
+  }
+  return (*m)->bounds().Transformed(transform().localToWorldMatrix());
+}
+
+void MeshRenderer::OnEnable() { RenderWorld::Add(RenderWorld::renderers(), this); }
+void MeshRenderer::OnDisable() {
+  RenderWorld::Remove(RenderWorld::renderers(), this);
+  visible_ = false;
+}
+MeshRenderer::~MeshRenderer() { RenderWorld::Remove(RenderWorld::renderers(), this); }
+
+void MeshRenderer::describe(Describer<MeshRenderer>& d) {
+  d.field("materials", &MeshRenderer::sharedMaterials, "material names or records, one per submesh")
+      .field("castShadows", &MeshRenderer::castShadows)
+      .field("receiveShadows", &MeshRenderer::receiveShadows);
+}
+
+}  // namespace engine

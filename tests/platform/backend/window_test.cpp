@@ -1,0 +1,310 @@
+// The window backend under a real X server (Xvfb when no display is set):
+// a scene built in code is drawn, captured to PNG and checked pixel by pixel.
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "platform/audio/audio_source.h"
+#include "platform/backend/sdl/window_backend.h"
+#include "platform/core/engine.h"
+#include "platform/input/input.h"
+#include "platform/render/camera.h"
+#include "platform/render/light.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/particles.h"
+#include "platform/render/register_render.h"
+#include "platform/render/texture.h"
+#include "platform/system/screen.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/register_ui.h"
+#include "support/harness.h"
+
+namespace {
+using namespace engine;
+
+// Without a display, runs this one test again inside xvfb-run and reports
+// its result; returns false when the caller should go on in-process.
+bool DelegatedToXvfb(const char* test, int& status) {
+  const char* d = std::getenv("DISPLAY");
+  if (d && *d) return false;
+  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) {
+    status = -1;
+    return true;
+  }
+  std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  // Tests run in parallel: each starts its search for a free display at its
+  // own number, so two servers do not race for the same one.
+  int first = 100 + static_cast<int>(getpid() % 800);
+  // The GL driver and D-Bus (reached through SDL) keep a few blocks until exit
+  // that are not ours to free; leak checks of the sanitizer build skip them here.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  std::string env = std::string("ASAN_OPTIONS='") + (asan ? asan : "") + ":detect_leaks=0' ";
+  std::string cmd = env + "xvfb-run -a -n " + std::to_string(first) + " -s \"-screen 0 1280x720x24\" \"" + self +
+                    "\" --gtest_filter=" + test;
+  status = std::system(cmd.c_str());
+  return true;
+}
+
+#define RUN_WITH_DISPLAY(name)                                  \
+  do {                                                          \
+    int status_ = 0;                                            \
+    if (DelegatedToXvfb(name, status_)) {                       \
+      if (status_ == -1) GTEST_SKIP() << "no display and no xvfb-run"; \
+      EXPECT_EQ(status_, 0) << "the run under xvfb-run failed"; \
+      return;                                                   \
+    }                                                           \
+  } while (0)
+
+float Diff(const Color& a, const Color& b) {
+  return std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b);
+}
+
+MaterialPtr Paint(const char* name, Color c) {
+  auto m = std::make_shared<Material>(name);
+  m->SetColor(c);
+  return m;
+}
+
+GameObject* Solid(const char* name, const char* primitive, Vec3 size, Vec3 pos, MaterialPtr mat) {
+  GameObject* go = GameObject::Create(name);
+  go->transform().localPosition = pos;
+  auto* f = go->AddComponent<MeshFilter>();
+  f->primitive = primitive;
+  f->size = size;
+  go->AddComponent<MeshRenderer>()->SetSharedMaterial(mat);
+  return go;
+}
+
+struct WindowFixture : ::testing::Test {
+  void SetUp() override {
+    RegisterRenderTypes();
+    RegisterUiTypes();
+    RegisterAudioTypes();
+  }
+  void TearDown() override {
+    Engine::ResetWorld();
+    window.reset();
+  }
+  bool open(WindowOptions o = {}) {
+    std::string error;
+    window = CreateWindowBackend(o, error);
+    if (!window) ADD_FAILURE() << error;
+    if (window) Engine::SetBackend(window.get());
+    return window != nullptr;
+  }
+  cstest::Harness h;
+  std::unique_ptr<WindowBackend> window;
+};
+
+TEST_F(WindowFixture, DrawsCarOnGroundAndCanvasText) {
+  RUN_WITH_DISPLAY("WindowFixture.DrawsCarOnGroundAndCanvasText");
+  ASSERT_TRUE(open());
+  int major = 0, minor = 0;
+  std::sscanf(window->glVersion().c_str(), "%d.%d", &major, &minor);
+  EXPECT_GE(major * 10 + minor, 33) << window->glVersion();
+
+  GameObject* camGo = GameObject::Create("Main Camera");
+  camGo->tag = "MainCamera";
+  camGo->transform().localPosition = {0, 4, -9};
+  camGo->transform().LookAt({0, 0.5f, 0});
+  auto* cam = camGo->AddComponent<Camera>();
+  GameObject* sun = GameObject::Create("Sun");
+  sun->transform().SetEulerAngles({50, -30, 0});
+  sun->AddComponent<Light>();
+  Solid("Ground", "Plane", {60, 1, 60}, {0, 0, 0}, Paint("Asphalt", {0.35f, 0.36f, 0.38f}));
+  Solid("Car", "Box", {1.8f, 1.2f, 4.2f}, {0, 0.6f, 0}, Paint("Body", {0.85f, 0.1f, 0.1f}));
+
+  GameObject* canvasGo = GameObject::CreateUI("Canvas");
+  canvasGo->AddComponent<Canvas>();
+  auto* root = canvasGo->rectTransform();
+  root->anchorMin = {0, 0};
+  root->anchorMax = {1, 1};
+  root->sizeDelta = {0, 0};
+  GameObject* label = GameObject::CreateUI("Title", &canvasGo->transform());
+  auto* rt = label->rectTransform();
+  rt->anchorMin = rt->anchorMax = {0.5f, 1};
+  rt->pivot = {0.5f, 1};
+  rt->anchoredPosition = {0, -40};
+  rt->sizeDelta = {1400, 140};
+  auto* text = label->AddComponent<Text>();
+  text->text = "COUNTERSTEER Дрифт";
+  text->fontSize = 90;
+  text->bold = true;
+  text->alignment = TextAnchor::MiddleCenter;
+  text->color = Color::white();
+
+  // Two gauges: half a bar filled from the left, a quarter of a dial
+  // filled clockwise from the bottom (which is the lower-left quarter).
+  auto gauge = [&](const char* name, Vec2 pos, FillMethod method, float fill) {
+    GameObject* g = GameObject::CreateUI(name, &canvasGo->transform());
+    auto* r = g->rectTransform();
+    r->anchorMin = r->anchorMax = {0, 0};
+    r->pivot = {0, 0};
+    r->anchoredPosition = pos;
+    r->sizeDelta = {300, 300};
+    auto* img = g->AddComponent<Image>();
+    img->color = {0, 0, 1, 1};
+    img->type = ImageType::Filled;
+    img->fillMethod = method;
+    img->fillOrigin = 0;
+    img->SetFillAmount(fill);
+    return img;
+  };
+  Image* bar = gauge("Bar", {60, 60}, FillMethod::Horizontal, 0.5f);
+  Image* dial = gauge("Dial", {500, 60}, FillMethod::Radial360, 0.25f);
+
+  h.frame(3);
+  EXPECT_EQ(Display::width, 1280);
+  EXPECT_EQ(Display::height, 720);
+  std::string png = h.dataDir() + "/shot.png";
+  if (const char* keep = std::getenv("CS_KEEP_SHOT")) png = keep;
+  std::string error;
+  ASSERT_TRUE(window->captureScreenshot(png, error)) << error;
+  h.frame(1);
+  Texture2D shot;
+  ASSERT_TRUE(shot.LoadFromFile(png)) << png;
+  ASSERT_EQ(shot.width(), 1280);
+  ASSERT_EQ(shot.height(), 720);
+
+  Vec3 carPx = cam->WorldToScreenPoint({0, 0.6f, 0});
+  Vec3 groundPx = cam->WorldToScreenPoint({4.5f, 0, 0});
+  Color car = shot.GetPixel(static_cast<int>(carPx.x), static_cast<int>(carPx.y));
+  Color ground = shot.GetPixel(static_cast<int>(groundPx.x), static_cast<int>(groundPx.y));
+  EXPECT_GT(Diff(car, ground), 0.3f) << "car " << car.r << "," << car.g << "," << car.b << " ground " << ground.r
+                                     << "," << ground.g << "," << ground.b;
+  EXPECT_GT(car.r, car.g + 0.2f) << "the body is red";
+
+  // The title's rectangle holds glyphs: some near-white pixels, but far from all.
+  Rect tr = text->screenRect();
+  int bright = 0, total = 0;
+  for (int y = static_cast<int>(tr.y); y < static_cast<int>(tr.y + tr.height); y += 2)
+    for (int x = static_cast<int>(tr.x); x < static_cast<int>(tr.x + tr.width); x += 2) {
+      Color c = shot.GetPixel(x, y);
+      bright += c.r > 0.9f && c.g > 0.9f && c.b > 0.9f;
+      ++total;
+    }
+  ASSERT_GT(total, 0);
+  EXPECT_GT(bright, total / 100) << "glyph pixels in the title";
+  EXPECT_LT(bright, total / 2);
+  auto blueAt = [&](Image* img, float fx, float fy) {
+    Rect r = img->screenRect();
+    Color c = shot.GetPixel(static_cast<int>(r.x + r.width * fx), static_cast<int>(r.y + r.height * fy));
+    return c.b > 0.9f && c.r < 0.1f && c.g < 0.1f;
+  };
+  EXPECT_TRUE(blueAt(bar, 0.25f, 0.5f));
+  EXPECT_FALSE(blueAt(bar, 0.75f, 0.5f));
+  EXPECT_TRUE(blueAt(dial, 0.25f, 0.25f));
+  EXPECT_FALSE(blueAt(dial, 0.75f, 0.25f));
+  EXPECT_FALSE(blueAt(dial, 0.25f, 0.75f));
+  EXPECT_FALSE(blueAt(dial, 0.75f, 0.75f));
+
+  // Outside the title there is sky, not white glyphs.
+  Color sky = shot.GetPixel(20, 700);
+  EXPECT_LT(sky.r + sky.g + sky.b, 2.7f);
+}
+
+TEST_F(WindowFixture, DevicesReachInputAndScreenServesTheWindow) {
+  RUN_WITH_DISPLAY("WindowFixture.DevicesReachInputAndScreenServesTheWindow");
+  ASSERT_TRUE(open());
+  window->pollEvents();  // what the X server says about the new window comes first
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.keysym.sym = SDLK_a;
+  e.key.keysym.scancode = SDL_SCANCODE_A;
+  SDL_PushEvent(&e);
+  SDL_Event m{};
+  m.type = SDL_MOUSEMOTION;
+  m.motion.x = 100;
+  m.motion.y = 20;
+  SDL_PushEvent(&m);
+  SDL_Event t{};
+  t.type = SDL_TEXTINPUT;
+  std::snprintf(t.text.text, sizeof t.text.text, "%s", "ж");
+  SDL_PushEvent(&t);
+  ASSERT_TRUE(window->pollEvents());
+  EXPECT_TRUE(Input::GetKeyDown(KeyCode::A));
+  EXPECT_EQ(Input::mousePosition(), (Vec2{100, 700})) << "origin lower-left";
+  EXPECT_EQ(Input::inputString(), "ж");
+
+  // A joystick plugged in while running: named, its raw buttons and axes readable, gone when unplugged.
+  int dev = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, 2, 4, 0);
+  ASSERT_GE(dev, 0) << SDL_GetError();
+  window->pollEvents();
+  ASSERT_EQ(Input::GetJoystickNames().size(), 1u);
+  SDL_Joystick* joy = SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(dev));
+  ASSERT_NE(joy, nullptr);
+  SDL_JoystickSetVirtualButton(joy, 2, SDL_PRESSED);
+  SDL_JoystickSetVirtualAxis(joy, 1, -32767);
+  window->pollEvents();
+  EXPECT_TRUE(Input::GetJoystickButton(2));
+  EXPECT_TRUE(Input::GetButton("Key2"));
+  EXPECT_NEAR(Input::GetAxis("Axis2"), -1.f, 1e-3f);
+  EXPECT_NEAR(Input::GetAxis("-Axis2"), 1.f, 1e-3f);
+  SDL_JoystickDetachVirtual(dev);
+  window->pollEvents();
+  EXPECT_TRUE(Input::GetJoystickNames().empty());
+  EXPECT_FALSE(Input::GetJoystickButton(2));
+
+  Screen& s = GetScreen();
+  EXPECT_EQ(&s, &window->screen());
+  auto modes = s.resolutions();
+  ASSERT_FALSE(modes.empty());
+  EXPECT_EQ(modes.back().width, 1280) << "largest last";
+  s.SetResolution(1024, 600, false);
+  window->pollEvents();
+  EXPECT_EQ(s.currentResolution().width, 1024);
+  s.SetCursorVisible(false);
+  EXPECT_FALSE(s.cursorVisible());
+
+  SDL_Event q{};
+  q.type = SDL_QUIT;
+  SDL_PushEvent(&q);
+  EXPECT_FALSE(window->pollEvents()) << "closing the window ends the loop";
+}
+
+TEST_F(WindowFixture, RunLoopWritesScreenshotAndSoundKeepsPlaying) {
+  RUN_WITH_DISPLAY("WindowFixture.RunLoopWritesScreenshotAndSoundKeepsPlaying");
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  WindowOptions o;
+  o.msaa = 0;
+  o.width = 320;
+  o.height = 200;
+  ASSERT_TRUE(open(o));
+  GameObject* camGo = GameObject::Create("Cam");
+  auto* cam = camGo->AddComponent<Camera>();
+  cam->clearFlags = CameraClearFlags::SolidColor;
+  cam->backgroundColor = {0, 1, 0, 1};
+  // Smoke in front of the camera: drawn as puffs, counted on the CPU.
+  GameObject* smoke = GameObject::Create("Smoke");
+  smoke->transform().localPosition = {0, 0, 5};
+  auto* ps = smoke->AddComponent<ParticleSystem>();
+  ps->emissionRate = 100;
+  // A looped tone keeps the mixer busy through the dummy device.
+  std::vector<int16_t> tone(4800);
+  for (size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<int16_t>(8000 * std::sin(i * 0.06));
+  auto* src = camGo->AddComponent<AudioSource>();
+  src->clip = AudioClip::Create("tone", tone, 1, 48000);
+  src->loop = true;
+  src->Play();
+
+  std::string png = h.dataDir() + "/loop.png";
+  int code = RunWindowLoop(*window, 0.5, png);
+  EXPECT_EQ(code, 0);
+  EXPECT_TRUE(src->isPlaying());
+  EXPECT_GT(ps->particleCount(), 10);
+  Texture2D shot;
+  ASSERT_TRUE(shot.LoadFromFile(png));
+  EXPECT_EQ(shot.width(), 320);
+  Color corner = shot.GetPixel(2, 2);
+  EXPECT_GT(corner.g, 0.9f);
+  EXPECT_LT(corner.r, 0.1f);
+  EXPECT_GT(window->lastFrame().drawCalls, 0);
+}
+
+}  // namespace
