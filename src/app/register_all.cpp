@@ -5,6 +5,7 @@
 #include "platform/audio/audio_source.h"
 #include "platform/render/register_render.h"
 #include "platform/scene/register_types.h"
+#include "platform/vehicle/components/register_vehicle.h"
 #include "platform/ui/register_ui.h"
 
 void RegisterAllTypes() {
@@ -12,6 +13,7 @@ void RegisterAllTypes() {
   engine::RegisterUiTypes();
   engine::RegisterRenderTypes();
   engine::RegisterAudioTypes();
+  engine::RegisterVehicleTypes();
   RegisterEnvironmentTypes();
   // Start-up runs when the first scene has loaded, so the hook must be in place before.
   InstallGameEnvironment();

@@ -9,7 +9,11 @@
 #include "platform/automation/ui_adapter.h"
 #include "platform/automation/ui_driver.h"
 #include "platform/core/engine.h"
+#include "platform/audio/audio_source.h"
+#include "platform/physics/components/physics.h"
+#include "platform/render/register_render.h"
 #include "platform/ui/register_ui.h"
+#include "platform/vehicle/components/register_vehicle.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/core/world.h"
@@ -36,8 +40,12 @@ Harness::Harness(HarnessOptions options) {
   Resources::Reset();
   Input::Reset();
   Random::InitState(12345);
+  Physics::Reset();
   RegisterCoreTypes();
   RegisterUiTypes();
+  RegisterRenderTypes();
+  RegisterAudioTypes();
+  RegisterVehicleTypes();
   InstallUiDriver();
   backend_.frameTime = options.frameTime;
   Clock::Set(options.clock);
@@ -45,6 +53,7 @@ Harness::Harness(HarnessOptions options) {
 
 Harness::~Harness() {
   Engine::ResetWorld();
+  Physics::Reset();
   Engine::SetBackend(nullptr);
   Input::Reset();
   Clock::UseSystemClock();
