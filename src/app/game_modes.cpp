@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "app/autoplay_track.h"
+#include "race/autoplay.h"
 #include "environment/game_environment.h"
 #include "platform/core/log.h"
 #include "platform/scene/scene_manager.h"
@@ -22,18 +22,18 @@ void ApplyStartOptions(const AppOptions& opt) {
 
 bool StartGameMode(const AppOptions& opt, int& exitCode) {
   if ((opt.autoplay && !opt.track.empty()) || opt.demo) {
-    // A bare track: the autopilot drives headless for the given time (60 s by default).
+    // Free practice: the autopilot drifts the track for the given time (90 s by default).
     std::string track = opt.track.empty() ? "track_1" : opt.track;
-    double seconds = opt.secondsGiven ? opt.seconds : 60;
+    double seconds = opt.secondsGiven ? opt.seconds : 90;
     if (opt.demo)
-      std::printf("Demo: the autopilot drifts %s for %.0f s of game time...\n", track.c_str(), seconds);
-    TrackAutoplayResult r = RunTrackAutoplay(track, seconds);
+      std::printf("Demo: free practice, the autopilot drifts %s for %.0f s of game time...\n", track.c_str(), seconds);
+    FreePracticeResult r = RunAutoplayFreePractice(track, seconds);
     if (!r.ok) {
       std::fprintf(stderr, "countersteer: %s\n", r.error.c_str());
       exitCode = 2;
       return false;
     }
-    std::printf("%s\n", TrackAutoplayJson(track, r).c_str());
+    std::printf("%s\n", FreePracticeJson(r).c_str());
     std::fflush(stdout);
     exitCode = 0;
     return false;  // nothing more to run

@@ -85,6 +85,8 @@ int main(int argc, char** argv) {
 
   int code = 0;
   if (!StartGameMode(opt, code)) {
+    // Objects go before the process's statics do (physics world, audio, caches).
+    Engine::ResetWorld();
     Engine::SetBackend(nullptr);
     return code;
   }

@@ -1,5 +1,7 @@
 #include "app/register_all.h"
 
+#include "cars/register_cars.h"
+#include "settings/register_settings.h"
 #include "environment/game_environment.h"
 #include "environment/register_environment.h"
 #include "platform/audio/audio_source.h"
@@ -15,6 +17,8 @@ void RegisterAllTypes() {
   engine::RegisterAudioTypes();
   engine::RegisterVehicleTypes();
   RegisterEnvironmentTypes();
+  RegisterCarsTypes();
+  RegisterSettingsTypes();
   // Start-up runs when the first scene has loaded, so the hook must be in place before.
   InstallGameEnvironment();
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -63,6 +64,29 @@ TEST(App, ScriptPassesAndAFailingExpectationNamesPathAndText) {
 TEST(App, RunsTheStartupSceneForGivenSeconds) {
   Outcome r = Countersteer("--headless --seconds 1");
   EXPECT_EQ(r.code, 0) << r.output;
+  Outcome cut = Countersteer("--headless --seconds 0.5 --script " + Script("long.txt", "wait 5\nquit\n"));
+  EXPECT_EQ(cut.code, 1) << cut.output;
+  EXPECT_NE(cut.output.find("the run ended before the script did"), std::string::npos) << cut.output;
+}
+
+// The number after `key` in a one-line JSON record (NaN when absent).
+double Field(const std::string& out, const std::string& key) {
+  size_t at = out.find("\"" + key + "\": ");
+  return at == std::string::npos ? NAN : std::atof(out.c_str() + at + key.size() + 4);
+}
+
+TEST(App, AutoplayFreePracticePrintsOneJsonLine) {
+  Outcome r = Countersteer("--headless --autoplay --track track_1 --seconds 60", CS_CONTENT);
+  ASSERT_EQ(r.code, 0) << r.output;
+  ASSERT_NE(r.output.find("{\"track\": \"track_1\", \"overall_score\": "), std::string::npos) << r.output;
+  EXPECT_GT(Field(r.output, "overall_score"), 0) << r.output;
+  EXPECT_GT(Field(r.output, "distance_m"), 300) << r.output;
+  EXPECT_GT(Field(r.output, "top_speed_kmh"), 30) << r.output;
+  EXPECT_GT(Field(r.output, "drift_seconds"), 2) << r.output;
+  EXPECT_EQ(Field(r.output, "credits_earned"), std::floor(Field(r.output, "overall_score") / 2)) << r.output;
+  Outcome bad = Countersteer("--headless --autoplay --track ../etc", CS_CONTENT);
+  EXPECT_EQ(bad.code, 2);
+  EXPECT_NE(bad.output.find("did not load"), std::string::npos) << bad.output;
 }
 
 }  // namespace

@@ -10,19 +10,26 @@
 namespace engine {
 
 namespace {
-std::unique_ptr<World>& worldSlot() {
-  static std::unique_ptr<World> w;
+// A plain pointer on purpose: the world is not destroyed by the exit-time
+// destructors, whose order would let components outlive the services (physics,
+// audio) they release themselves into. Shutdown calls World::Reset first.
+World*& worldSlot() {
+  static World* w = nullptr;
   return w;
 }
 }  // namespace
 
 World& World::get() {
   auto& w = worldSlot();
-  if (!w) w = std::make_unique<World>();
+  if (!w) w = new World();
   return *w;
 }
 
-void World::Reset() { worldSlot().reset(); }
+void World::Reset() {
+  World* w = worldSlot();
+  worldSlot() = nullptr;
+  delete w;
+}
 
 World::World() : routines_(std::make_unique<RoutineScheduler>()), timers_(std::make_unique<TimerList>()) {
   auto make = [&](const char* name, Scene::Kind kind) {

@@ -20,7 +20,8 @@ void Light::OnDisable() { RenderWorld::Remove(RenderWorld::lights(), this); }
 Light::~Light() { RenderWorld::Remove(RenderWorld::lights(), this); }
 
 void Light::describe(Describer<Light>& d) {
-  d.field("type", &Light::type, "Directional or Point")
+  // "type" names the component in scene files, so the field is "lightType" there.
+  d.field("lightType", &Light::type, "Directional or Point")
       .field("color", &Light::color)
       .field("intensity", &Light::intensity, "multiplier of colour")
       .field("range", &Light::range, "m, point lights")

@@ -97,7 +97,8 @@ void Image::Awake() { SetFillAmount(fillAmount_); }
 
 void Image::describe(Describer<Image>& d) {
   d.field("sprite", &Image::sprite, "picture name; \"\" a plain rectangle")
-      .field("type", &Image::type, "Simple, Sliced, Tiled or Filled")
+      // "type" names the component in scene files, so the field is "imageType" there.
+      .field("imageType", &Image::type, "Simple, Sliced, Tiled or Filled")
       .field("fillMethod", &Image::fillMethod, "Horizontal, Vertical, Radial90, Radial180, Radial360")
       .field("fillOrigin", &Image::fillOrigin)
       .field("fillClockwise", &Image::fillClockwise)

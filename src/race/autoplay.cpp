@@ -1,0 +1,119 @@
+#include "race/autoplay.h"
+
+#include <cmath>
+
+#include <algorithm>
+
+#include "environment/race_environment.h"
+#include "platform/core/engine.h"
+#include "platform/core/objects.h"
+#include "platform/core/time.h"
+#include "platform/scene/resources.h"
+#include "platform/scene/scene_manager.h"
+#include "platform/vehicle/components/autopilot_driver.h"
+#include "platform/vehicle/components/vehicle_controller.h"
+#include "platform/vehicle/components/vehicle_driver.h"
+#include "race/car_link.h"
+#include "platform/core/format.h"
+#include "race/drift_score.h"
+#include "race/game_gui.h"
+#include "race/physics_link.h"
+
+#ifdef CS_HAVE_CARS
+#include "cars/game_manager.h"
+#endif
+
+namespace {
+
+// Counts finish-line crossings of the player's car by direction, like the lap counter does,
+// without ending anything: free practice has no lap counter running.
+class LapTally : public engine::Component {
+ public:
+  int crossings = 0;
+  void OnTriggerExit(engine::Collider& other) override {
+    engine::GameObject* go = physics_link::ObjectOf(other);
+    if (!go || go->transform().root()->gameObject()->layer != physics_link::kPlayerLayer) return;
+    const engine::Vec3 v = transform().InverseTransformDirection(physics_link::RootVelocity(go));
+    crossings += v.z >= 0 ? 1 : -1;
+  }
+};
+
+}  // namespace
+
+FreePracticeResult RunAutoplayFreePractice(const std::string& track, double seconds) {
+  FreePracticeResult r;
+  r.track = track;
+  RaceEnvironment::Reset();
+  RaceEnvironment::isLoading = false;
+#ifdef CS_HAVE_CARS
+  if (!GameManager::Instance) {
+    // Started without the garage: the manager comes from the showroom, with its catalogues.
+    engine::GameObject* showroom = engine::Resources::Load("Garage/Showroom");
+    engine::Transform* gm = showroom ? showroom->transform().Find("GameManager") : nullptr;
+    if (gm)
+      engine::Instantiate(gm->gameObject());
+    else
+      engine::GameObject::Create("GameManager")->AddComponent<GameManager>();
+  }
+#endif
+  if (!engine::SceneManager::LoadSceneNow(track)) {
+    r.error = "the track scene \"" + track + "\" did not load (see the log above)";
+    return r;
+  }
+  LapTally* tally = nullptr;
+  if (engine::GameObject* finish = engine::Find("Finish")) tally = finish->AddComponent<LapTally>();
+  if (!GameGUI::Instance) {
+    r.error = "the track scene \"" + track + "\" has no race HUD";
+    return r;
+  }
+
+  const double frame = 1.0 / 60.0;
+  const int frames = static_cast<int>(seconds / frame + 0.5);
+  engine::Ref<engine::GameObject> piloted;
+  engine::Vec3 lastPosition;
+  for (int i = 0; i < frames && !engine::Engine::quitRequested(); ++i) {
+    engine::GameObject* car = RaceCarLink::Current().CarObject();
+    if (car && car != piloted.get()) {
+      piloted = engine::Ref<engine::GameObject>(car);
+      // The player's keys would fight the autopilot.
+      for (auto* d : engine::FindObjectsOfType<engine::VehicleDriver>()) d->SetEnabled(false);
+      auto* pilot = car->AddComponent<engine::AutopilotDriver>();
+      pilot->style = engine::DriveStyle::Drift;
+    }
+    engine::Engine::Frame(frame);
+    if (engine::GameObject* g = piloted.get()) {
+      if (auto* vc = g->GetComponent<engine::VehicleController>()) {
+        engine::Vec3 p = g->transform().position();
+        if (r.top_speed_kmh > 0 || vc->speed() > 0) r.distance_m += engine::Vec3::Distance(p, lastPosition);
+        lastPosition = p;
+        r.top_speed_kmh = std::max(r.top_speed_kmh, static_cast<double>(vc->speed()));
+        if (std::fabs(vc->driftAngle()) > 0.35f && vc->direction() > 0) r.drift_seconds += frame;
+      }
+    }
+  }
+  if (RaceEnvironment::isStart && GameGUI::Instance) GameGUI::Instance->Finish();
+  if (RaceEnvironment::isFinish) {
+    r.overall_score = RaceEnvironment::RaceScore;
+    r.credits_earned = RaceEnvironment::RaceCredits;
+  } else if (Drift_Score* ds = Drift_Score::Instance.get()) {
+    ds->FinalBank();
+    r.overall_score = ds->Overall_Score;
+    r.credits_earned = ds->Credits_Earned;
+  }
+  r.laps = tally ? std::max(0, tally->crossings - 1) : 0;
+  r.ok = true;
+  return r;
+}
+
+std::string FreePracticeJson(const FreePracticeResult& r) {
+  std::string name;
+  for (char c : r.track) {
+    if (c == '"' || c == '\\') name += '\\';
+    name += c;
+  }
+  return "{\"track\": \"" + name + "\", \"overall_score\": " + std::to_string(r.overall_score) +
+         ", \"credits_earned\": " + std::to_string(r.credits_earned) + ", \"laps\": " + std::to_string(r.laps) +
+         ", \"distance_m\": " + engine::Format("{0:F1}", r.distance_m) +
+         ", \"top_speed_kmh\": " + engine::Format("{0:F1}", r.top_speed_kmh) +
+         ", \"drift_seconds\": " + engine::Format("{0:F2}", r.drift_seconds) + "}";
+}

@@ -1,0 +1,3 @@
+#pragma once
+// Registers every race component and record with the scene loader (once per process).
+void RegisterRaceTypes();

@@ -1,0 +1,822 @@
+#!/usr/bin/env python3
+"""Writes the car catalogue and the garage showroom content.
+
+Outputs (all under content/resources/):
+  Torvane_Cars/Car_ID_<n>.json           one template per car (body, wheels mounts, controller)
+  Torvane_Cars/Pics/Car_<n>.png          catalogue pictures
+  Torvane_Cars/Sounds/Select_<n>.wav     the sound played when a car is selected
+  Torvane_Cars/Liveries/*.png, Dirt.png  livery and dirt overlay pictures
+  materials/Torvane_Cars/*.json          each car's livery and dirt overlay materials (shared by
+                                         the overlay renderer and the car's Vehicle_Info)
+  Wheels/Wheel_<n>.json, Wheels/Pics/*   the wheel catalogue's models and shop pictures
+  Garage/Showroom.json                   the showroom: game manager (catalogues, credits),
+                                         spawn point, sound objects, credit labels, floor, lights
+  Garage/Sounds/*.wav                    interface and credit-count sounds
+
+Python 3 standard library only. Run from anywhere: python3 tools/make_cars.py
+The output is committed; rerun after changing the tables below.
+"""
+
+import json
+import math
+import os
+import random
+import struct
+import zlib
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "resources")
+ROOT = os.path.normpath(ROOT)
+
+# --- small writers ---------------------------------------------------------------------------
+
+
+def write_json(rel, obj):
+    path = os.path.join(ROOT, rel)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w", encoding="utf-8") as f:
+        json.dump(obj, f, indent=1)
+        f.write("\n")
+
+
+def write_png(rel, width, height, pixel):
+    """pixel(x, y) -> (r, g, b, a) bytes, y = 0 the top row."""
+    rows = bytearray()
+    for y in range(height):
+        rows.append(0)
+        for x in range(width):
+            rows.extend(bytes(pixel(x, y)))
+
+    def chunk(tag, data):
+        c = struct.pack(">I", len(data)) + tag + data
+        return c + struct.pack(">I", zlib.crc32(tag + data) & 0xFFFFFFFF)
+
+    png = b"\x89PNG\r\n\x1a\n"
+    png += chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
+    png += chunk(b"IDAT", zlib.compress(bytes(rows), 9))
+    png += chunk(b"IEND", b"")
+    path = os.path.join(ROOT, rel)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(png)
+
+
+RATE = 11025  # Hz: interface sounds need no more
+
+
+def write_wav(rel, samples):
+    """samples: floats -1..1, mono 16-bit."""
+    data = b"".join(struct.pack("<h", max(-32767, min(32767, int(s * 32767)))) for s in samples)
+    header = b"RIFF" + struct.pack("<I", 36 + len(data)) + b"WAVE"
+    header += b"fmt " + struct.pack("<IHHIIHH", 16, 1, 1, RATE, RATE * 2, 2, 16)
+    header += b"data" + struct.pack("<I", len(data))
+    path = os.path.join(ROOT, rel)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(header + data)
+
+
+def r3(v):
+    return [round(x, 4) for x in v]
+
+
+def hex_rgb(h):
+    h = h.lstrip("#")
+    return [round(int(h[i:i + 2], 16) / 255.0, 4) for i in (0, 2, 4)]
+
+
+# --- the paint catalogue ---------------------------------------------------------------------
+# (name, colour, kind). Kinds set the surface: solid is glossy paint, metallic adds flake,
+# matte has no shine, chrome mirrors its surroundings.
+
+SOLID = [
+    ("Snow_White", "#F2F2EE"), ("Jet_Black", "#111214"), ("Race_Red", "#C8141E"), ("Signal_Yellow", "#F2C511"),
+    ("Grand_Prix_Blue", "#1B4FA0"), ("Lime_Green", "#7CC242"), ("Sunset_Orange", "#F06A1D"), ("Sky_Blue", "#6BB6E8"),
+    ("Cream", "#EDE3C4"), ("Forest_Green", "#1F5C36"), ("Burgundy", "#6E1A2A"), ("Hot_Pink", "#E0418F"),
+    ("Purple_Haze", "#6A3D9A"), ("Taxi_Yellow", "#F5B700"), ("Teal", "#1B8A8A"), ("Battleship_Grey", "#6C7378"),
+    ("Sand", "#C9B28A"), ("Mint", "#9FE0C6"), ("Navy", "#16244A"), ("Tangerine", "#FF8C2E"),
+]
+METALLIC = [
+    ("Silver_Metallic", "#B8BCC2"), ("Gunmetal", "#4B5157"), ("Midnight_Blue_Metallic", "#1D2B57"),
+    ("Candy_Red", "#A80F1C"), ("Emerald_Metallic", "#176B4A"), ("Champagne", "#C9B48F"),
+    ("Bronze_Metallic", "#8C5A2B"), ("Electric_Blue", "#1E6FD9"), ("Plum_Metallic", "#5B2A55"),
+    ("Titanium", "#8A8D8F"), ("Copper", "#B4643C"), ("Graphite_Metallic", "#2E3136"),
+    ("Ice_Blue_Metallic", "#9CC3DD"), ("Lava_Orange_Metallic", "#D4531A"), ("Golden_Yellow", "#D9A521"),
+    ("Deep_Purple_Metallic", "#3E1F6B"), ("Olive_Metallic", "#5E6332"), ("Rose_Gold", "#C48C7F"),
+]
+MATTE = [
+    ("Matte_Black", "#1A1A1A"), ("Matte_White", "#E6E6E2"), ("Matte_Army_Green", "#4A5439"),
+    ("Matte_Grey", "#5D6166"), ("Matte_Red", "#9E2222"), ("Matte_Blue", "#2B4C7E"),
+    ("Matte_Sand", "#B7A27C"), ("Matte_Orange", "#D0652A"), ("Matte_Purple", "#4F3763"),
+    ("Matte_Teal", "#2F6F6B"), ("Matte_Yellow", "#C9A227"), ("Matte_Brown", "#5A4130"),
+]
+CHROME = [
+    ("Chrome", "#DCE1E6"), ("Gold_Chrome", "#E8C25A"), ("Blue_Chrome", "#5C8FD6"), ("Red_Chrome", "#D44848"),
+    ("Black_Chrome", "#3A3D42"), ("Rose_Chrome", "#E0A0A8"), ("Green_Chrome", "#5FBF7F"), ("Purple_Chrome", "#9A70D0"),
+]
+SPECIAL = [  # pearl and flip paints: gloss with a faint glow of another colour
+    ("Pearl_White", "#F4F1EA", "#3040A0"), ("Pearl_Black", "#15161A", "#402060"),
+    ("Flip_Green_Purple", "#2E6B4E", "#6030A0"), ("Flip_Teal_Gold", "#207A80", "#A08020"),
+]
+
+SURFACE = {
+    "Solid": {"_Glossiness": 0.72, "_Metallic": 0.05},
+    "Metallic": {"_Glossiness": 0.82, "_Metallic": 0.55},
+    "Matte": {"_Glossiness": 0.06, "_Metallic": 0.0},
+    "Chrome": {"_Glossiness": 0.97, "_Metallic": 1.0},
+    "Special": {"_Glossiness": 0.9, "_Metallic": 0.35},
+}
+
+
+def paints():
+    out = []
+    for kind, table in (("Solid", SOLID), ("Metallic", METALLIC), ("Matte", MATTE), ("Chrome", CHROME)):
+        for name, colour in table:
+            out.append({"name": "Paint_%02d_%s" % (len(out), name), "kind": kind, "color": hex_rgb(colour)})
+    for name, colour, glow in SPECIAL:
+        out.append({"name": "Paint_%02d_%s" % (len(out), name), "kind": "Special", "color": hex_rgb(colour),
+                    "glow": [round(c * 0.08, 4) for c in hex_rgb(glow)]})
+    return out
+
+
+PAINTS = paints()
+
+
+def paint_index(name):
+    for i, p in enumerate(PAINTS):
+        if p["name"].endswith("_" + name):
+            return i
+    raise KeyError(name)
+
+
+def paint_material(p):
+    m = {"name": p["name"], "color": p["color"] + [1.0], "floats": dict(SURFACE[p["kind"]])}
+    if "glow" in p:
+        m["colors"] = {"_EmissionColor": p["glow"] + [1.0]}
+    return m
+
+
+# --- the wheel catalogue ---------------------------------------------------------------------
+# Each set: spoke count (0 = a steel disc with holes), rim colour, rim diameter as a share of
+# the tyre, dish depth, price and whether it is a prize (hidden until won). Prices rise with
+# style: steel, plain alloys, multi-spoke, deep dish, forged, then the prize sets.
+
+WHEEL_RADIUS = 0.33  # m: the models are built for this tyre; car mounts scale them to their own
+
+WHEELS = [
+    # name,               spokes, rim colour, rim, dish, price, hidden
+    ("Steel",                 0, "#30343A", 0.62, 0.00, 0, False),
+    ("Steel_Chrome_Cap",      0, "#C8CDD2", 0.62, 0.00, 500, False),
+    ("Five_Spoke_Silver",     5, "#B9BEC4", 0.70, 0.02, 1200, False),
+    ("Five_Spoke_Black",      5, "#1E2023", 0.70, 0.02, 1500, False),
+    ("Six_Spoke_Gunmetal",    6, "#50565C", 0.72, 0.02, 2500, False),
+    ("Seven_Spoke_White",     7, "#E8E8E4", 0.72, 0.03, 3200, False),
+    ("Eight_Spoke_Bronze",    8, "#8C6A3A", 0.74, 0.03, 4500, False),
+    ("Ten_Spoke_Silver",     10, "#C4C8CC", 0.74, 0.03, 5500, False),
+    ("Twelve_Spoke_Gold",    12, "#C9A43A", 0.76, 0.04, 7000, False),
+    ("Mesh_Silver",          16, "#BFC3C8", 0.76, 0.04, 8500, False),
+    ("Mesh_Gold",            16, "#D4AF37", 0.76, 0.05, 10000, False),
+    ("Deep_Dish_Chrome",      6, "#E2E6EA", 0.78, 0.09, 12500, False),
+    ("Deep_Dish_Black_Lip",   8, "#25272A", 0.78, 0.10, 14000, False),
+    ("Twin_Five_Graphite",   10, "#34383D", 0.80, 0.05, 16500, False),
+    ("Forged_Six_Titanium",   6, "#8E9296", 0.82, 0.05, 19000, False),
+    ("Forged_Ten_Red",       10, "#A3202A", 0.82, 0.06, 22000, False),
+    ("Turbofan_White",       20, "#EDEDED", 0.80, 0.04, 25000, False),
+    ("Race_Y_Spoke_Blue",     5, "#2456A6", 0.84, 0.06, 28000, False),
+    ("Race_Y_Spoke_Orange",   5, "#E0661F", 0.84, 0.06, 30000, False),
+    ("Monoblock_Carbon",      7, "#1A1B1D", 0.85, 0.07, 34000, False),
+    # prizes: won in races, never sold (their price is what the shop would ask once shown)
+    ("Champion_Gold_Mesh",   18, "#E6C200", 0.84, 0.08, 40000, True),
+    ("Night_Runner_Neon",     6, "#20E0C0", 0.84, 0.07, 42000, True),
+    ("Legend_Chrome_Dish",   12, "#F0F3F6", 0.86, 0.11, 45000, True),
+    ("Storm_Spiral",         14, "#7A3FD0", 0.85, 0.07, 48000, True),
+]
+
+
+def prim(name, primitive, size, position, material, rotation=None, children=None, extra=None):
+    o = {"name": name, "transform": {"position": r3(position)},
+         "components": [{"type": "MeshFilter", "primitive": primitive, "size": r3(size)},
+                        {"type": "MeshRenderer", "materials": [material]}]}
+    if primitive in ("Cylinder", "Cone", "Sphere"):
+        o["components"][0]["segments"] = 20
+    if rotation is not None:
+        o["transform"]["rotation"] = r3(rotation)
+    if children:
+        o["children"] = children
+    if extra:
+        o.update(extra)
+    return o
+
+
+def wheel_template(i, spec):
+    name, spokes, rim_hex, rim, dish, price, hidden = spec
+    d = WHEEL_RADIUS * 2
+    width = 0.22
+    rim_col = hex_rgb(rim_hex) + [1.0]
+    metal = {"_Glossiness": 0.85, "_Metallic": 0.8}
+    tyre_mat = {"name": "Tyre", "color": [0.07, 0.07, 0.075, 1.0], "floats": {"_Glossiness": 0.15}}
+    rim_mat = {"name": "Rim_%s" % name, "color": rim_col, "floats": metal}
+    hub_mat = {"name": "Hub", "color": [0.55, 0.57, 0.6, 1.0], "floats": metal}
+    # Axle along the car's x: the cylinders' +Y turned onto +X.
+    side = [0, 0, 90]
+    parts = [
+        prim("Tyre", "Cylinder", [d, width, d], [0, 0, 0], tyre_mat, side),
+        # The rim stands just proud of the sidewall so it shows; a deep dish sits further in.
+        prim("Rim", "Cylinder", [d * rim, width + 0.03 - dish * 0.2, d * rim], [0, 0, 0], rim_mat, side),
+        prim("Hub", "Cylinder", [0.09, width + 0.06, 0.09], [0, 0, 0], hub_mat, side),
+    ]
+    face = (width + 0.03 - dish * 0.2) / 2 + 0.002  # outer face of the rim, both sides alike
+    if spokes == 0:
+        for k in range(4):  # steel wheel: a disc with four round vents
+            a = k * math.pi / 2 + math.pi / 4
+            r = d * rim * 0.28
+            parts.append(prim("Vent_%d" % k, "Cylinder", [0.07, 0.012, 0.07],
+                              [face, math.sin(a) * r, math.cos(a) * r], tyre_mat, side))
+            parts.append(prim("Vent_In_%d" % k, "Cylinder", [0.07, 0.012, 0.07],
+                              [-face, math.sin(a) * r, math.cos(a) * r], tyre_mat, side))
+    else:
+        length = d * rim * 0.46
+        thick = max(0.018, 0.07 - spokes * 0.0028)
+        for side_sign, tag in ((1, "Out"), (-1, "In")):
+            for k in range(spokes):
+                a = 360.0 * k / spokes
+                rad = math.radians(a)
+                mid = length / 2 + 0.03
+                parts.append(prim("Spoke_%s_%d" % (tag, k), "Box", [0.02, thick, length],
+                                  [side_sign * (face + 0.006), math.sin(rad) * mid, math.cos(rad) * mid],
+                                  rim_mat, [-a, 0, 0]))
+    return {"name": "Wheel_%d" % i, "children": parts}
+
+
+def wheel_pic(i, spec):
+    name, spokes, rim_hex, rim, dish, price, hidden = spec
+    rim_rgb = [int(c * 255) for c in hex_rgb(rim_hex)]
+    size = 96
+    c = size / 2.0
+
+    def px(x, y):
+        dx, dy = x + 0.5 - c, y + 0.5 - c
+        r = math.hypot(dx, dy) / c
+        if r > 0.98:
+            return (0, 0, 0, 0)
+        if r > rim:
+            return (24, 24, 26, 255)  # tyre
+        if r < 0.12:
+            return (150, 152, 156, 255)  # hub
+        if spokes == 0:
+            ang = math.atan2(dy, dx)
+            vent = any(math.hypot(dx - math.cos(a) * c * rim * 0.5, dy - math.sin(a) * c * rim * 0.5) < c * 0.1
+                       for a in (math.pi / 4, 3 * math.pi / 4, 5 * math.pi / 4, 7 * math.pi / 4))
+            return (20, 20, 22, 255) if vent else tuple(rim_rgb) + (255,)
+        ang = math.atan2(dy, dx) % (2 * math.pi / spokes)
+        spoke = min(ang, 2 * math.pi / spokes - ang) * r < max(0.04, 0.22 / spokes)
+        if spoke or r > rim - 0.06:
+            return tuple(rim_rgb) + (255,)
+        return (35, 36, 40, 255)
+
+    write_png("Wheels/Pics/Wheel_%d.png" % i, size, size, px)
+
+
+# --- the cars ----------------------------------------------------------------------------------
+# Body: L length, W width, hb lower-body height, gc ground clearance, cabin (length, height,
+# z offset, width share, roof slope), nose and tail hoods, spoiler style, hood scoop, wheel
+# radius and wheelbase. Physics: mass, torque, rpm band, grip balance, layout, steering lock and
+# whatever else gives the class its feel. Prices in credits; multipliers scale drift points.
+
+CARS = [
+    dict(id=0, title="Kaze Tsubame GT", origin="Japan", asp="NA", layout="FR", era=2, price=0, mult=1.0,
+         owned=1, engine="Any", turbo="NA", paint="Snow_White", wheel=0,
+         info="A light 1980s coupe with a revvy four: the car every drifter starts in.",
+         body=dict(L=4.2, W=1.66, hb=0.46, gc=0.16, cabin=(1.9, 0.46, -0.15, 0.9, 0.25), spoiler="lip", scoop=False,
+                   r=0.30, wb=2.40, popup=True),
+         phys=dict(mass=960, maxEngineTorque=150, peakTorqueRPM=6200, maxEngineRPM=7800, grip=1.0, rearGrip=0.98,
+                   maxSteerAngleDeg=48, differentialLock=0.7, dragCoefficient=0.36, inertiaScale=0.9)),
+    dict(id=1, title="Kaze Raiden R", origin="Japan", asp="Turbo", layout="FR", era=3, price=18000, mult=1.15,
+         owned=0, engine="Any", turbo="Turbo", paint="Grand_Prix_Blue", wheel=4,
+         info="Turbocharged 1990s rear-drive coupe: boost arrives late and all at once.",
+         body=dict(L=4.45, W=1.72, hb=0.48, gc=0.14, cabin=(1.85, 0.44, -0.2, 0.88, 0.35), spoiler="wing", scoop=True,
+                   r=0.32, wb=2.52, popup=False),
+         phys=dict(mass=1240, maxEngineTorque=360, peakTorqueRPM=5000, maxEngineRPM=7600, grip=1.08, rearGrip=1.0,
+                   maxSteerAngleDeg=50, differentialLock=0.8, dragCoefficient=0.38, inertiaScale=0.95)),
+    dict(id=2, title="Hoshino Tenkai 4", origin="Japan", asp="Twin_Turbo", layout="_4WD", era=3, price=45000,
+         mult=1.3, owned=0, engine="V6", turbo="Twin_Turbo", paint="Gunmetal", wheel=7,
+         info="Twin-turbo six with four driven wheels: it pulls out of any slide.",
+         body=dict(L=4.6, W=1.80, hb=0.52, gc=0.14, cabin=(2.0, 0.46, -0.1, 0.88, 0.3), spoiler="wing", scoop=False,
+                   r=0.33, wb=2.62, popup=False),
+         phys=dict(mass=1520, maxEngineTorque=520, peakTorqueRPM=4400, maxEngineRPM=7400, grip=1.15, rearGrip=1.02,
+                   maxSteerAngleDeg=44, frontTorqueShare=0.35, differentialLock=0.6, dragCoefficient=0.40)),
+    dict(id=3, title="Adler Kreis 320", origin="Germany", asp="NA", layout="FR", era=2, price=22000, mult=1.1,
+         owned=0, engine="Any", turbo="NA", paint="Silver_Metallic", wheel=2,
+         info="Balanced German saloon of the eighties; an honest chassis that rewards smooth hands.",
+         body=dict(L=4.35, W=1.70, hb=0.52, gc=0.15, cabin=(2.1, 0.48, -0.05, 0.9, 0.12), spoiler="none", scoop=False,
+                   r=0.31, wb=2.57, popup=False, boxy=True),
+         phys=dict(mass=1200, maxEngineTorque=240, peakTorqueRPM=4800, maxEngineRPM=7200, grip=1.05, rearGrip=1.01,
+                   maxSteerAngleDeg=46, differentialLock=0.6, dragCoefficient=0.42)),
+    dict(id=4, title="Ostwerk 930 Sturm", origin="Germany", asp="Turbo", layout="RR", era=2, price=65000, mult=1.35,
+         owned=0, engine="Any", turbo="Turbo", paint="Race_Red", wheel=9,
+         info="Engine behind the rear axle and a big single turbo: mind the pendulum.",
+         body=dict(L=4.3, W=1.78, hb=0.48, gc=0.13, cabin=(1.8, 0.44, 0.15, 0.86, 0.55), spoiler="whale", scoop=False,
+                   r=0.32, wb=2.27, popup=False),
+         phys=dict(mass=1335, maxEngineTorque=430, peakTorqueRPM=4200, maxEngineRPM=6900, grip=1.12, rearGrip=1.08,
+                   frontGrip=0.95, centerOfMass=[0, 0.46, -0.45], maxSteerAngleDeg=42, dragCoefficient=0.41,
+                   inertiaScale=1.1)),
+    dict(id=5, title="Adler Kreis M5 Xdrive", origin="Germany", asp="Twin_Turbo", layout="_4WD", era=4,
+         price=120000, mult=1.5, owned=0, engine="V8", turbo="Twin_Turbo", paint="Midnight_Blue_Metallic", wheel=13,
+         info="A heavy super-saloon with a twin-turbo V8 and a rear-biased four-wheel drive.",
+         body=dict(L=4.95, W=1.90, hb=0.56, gc=0.13, cabin=(2.3, 0.48, -0.1, 0.9, 0.22), spoiler="lip", scoop=False,
+                   r=0.35, wb=2.96, popup=False),
+         phys=dict(mass=1870, maxEngineTorque=750, peakTorqueRPM=3800, maxEngineRPM=7200, grip=1.2, rearGrip=1.0,
+                   frontTorqueShare=0.28, maxSteerAngleDeg=42, differentialLock=0.7, dragCoefficient=0.44,
+                   ESP=False, TCS=False)),
+    dict(id=6, title="Marlow Sprite Six", origin="Britain", asp="NA", layout="FR", era=0, price=15000, mult=1.2,
+         owned=0, engine="Any", turbo="NA", paint="Forest_Green", wheel=9,
+         info="A 1960s roadster: skinny tyres, little power and all the drama you can handle.",
+         body=dict(L=3.9, W=1.55, hb=0.50, gc=0.14, cabin=(1.1, 0.34, -0.35, 0.86, 0.2), spoiler="none", scoop=False,
+                   r=0.30, wb=2.25, popup=False, roadster=True),
+         phys=dict(mass=880, maxEngineTorque=170, peakTorqueRPM=4200, maxEngineRPM=6200, grip=0.92, rearGrip=0.96,
+                   slideGrip=0.9, maxSteerAngleDeg=44, dragCoefficient=0.45, inertiaScale=0.85)),
+    dict(id=7, title="Halden Vanquish SC", origin="Britain", asp="Supercharged", layout="FR", era=5, price=150000,
+         mult=1.6, owned=0, engine="V12", turbo="NA", paint="Champagne", wheel=14,
+         info="A modern grand tourer with a supercharged V12: instant torque at any revs.",
+         body=dict(L=4.75, W=1.95, hb=0.50, gc=0.12, cabin=(1.9, 0.44, -0.3, 0.84, 0.5), spoiler="lip", scoop=True,
+                   r=0.35, wb=2.80, popup=False),
+         phys=dict(mass=1680, maxEngineTorque=680, peakTorqueRPM=3500, maxEngineRPM=7000, grip=1.18, rearGrip=1.03,
+                   torqueAtIdle=0.75, maxSteerAngleDeg=46, differentialLock=0.75, dragCoefficient=0.38)),
+    dict(id=8, title="Vantari Lupo 308", origin="Italy", asp="NA", layout="MR", era=1, price=90000, mult=1.45,
+         owned=0, engine="V8", turbo="NA", paint="Signal_Yellow", wheel=11,
+         info="Mid-engined seventies wedge with a screaming flat-plane V8.",
+         body=dict(L=4.25, W=1.80, hb=0.42, gc=0.12, cabin=(1.5, 0.40, -0.1, 0.8, 0.6), spoiler="none", scoop=False,
+                   r=0.32, wb=2.34, popup=True, wedge=True),
+         phys=dict(mass=1290, maxEngineTorque=300, peakTorqueRPM=5600, maxEngineRPM=8200, grip=1.12, rearGrip=1.06,
+                   centerOfMass=[0, 0.44, -0.2], maxSteerAngleDeg=40, dragCoefficient=0.34, inertiaScale=0.8)),
+    dict(id=9, title="Vantari Tempesta GT", origin="Italy", asp="Twin_Turbo", layout="MR", era=5, price=250000,
+         mult=2.0, owned=0, engine="V8", turbo="Twin_Turbo", paint="Lava_Orange_Metallic", wheel=15,
+         info="The flagship: carbon tub, twin-turbo V8 behind your shoulders, no mercy.",
+         body=dict(L=4.6, W=2.0, hb=0.40, gc=0.10, cabin=(1.6, 0.40, -0.05, 0.78, 0.7), spoiler="bigwing", scoop=True,
+                   r=0.34, wb=2.65, popup=False, wedge=True),
+         phys=dict(mass=1420, maxEngineTorque=800, peakTorqueRPM=5500, maxEngineRPM=8500, grip=1.3, rearGrip=1.05,
+                   centerOfMass=[0, 0.42, -0.25], maxSteerAngleDeg=42, downforceCoefficient=0.35,
+                   dragCoefficient=0.36, inertiaScale=0.85)),
+    dict(id=10, title="Brannock Stallion 427", origin="USA", asp="Supercharged", layout="FR", era=1, price=35000,
+         mult=1.25, owned=0, engine="V8", turbo="NA", paint="Candy_Red", wheel=12,
+         info="Seventies muscle with a blower on top: smoke is guaranteed, cornering is optional.",
+         body=dict(L=4.85, W=1.86, hb=0.56, gc=0.15, cabin=(1.9, 0.44, -0.35, 0.88, 0.45), spoiler="ducktail",
+                   scoop=True, r=0.34, wb=2.74, popup=False, boxy=True),
+         phys=dict(mass=1560, maxEngineTorque=620, peakTorqueRPM=3600, maxEngineRPM=6200, grip=0.98, rearGrip=0.94,
+                   torqueAtIdle=0.8, maxSteerAngleDeg=44, differentialLock=0.85, dragCoefficient=0.48,
+                   gearRatios=[2.8, 1.9, 1.4, 1.0])),
+    dict(id=11, title="Coltrane Dart Special", origin="USA", asp="NA", layout="FR", era=0, price=12000, mult=1.15,
+         owned=0, engine="V8", turbo="NA", paint="Sky_Blue", wheel=1,
+         info="A sixties small-block coupe: soft springs, lazy steering, endless torque.",
+         body=dict(L=4.7, W=1.80, hb=0.58, gc=0.17, cabin=(2.0, 0.46, -0.2, 0.9, 0.3), spoiler="none", scoop=False,
+                   r=0.33, wb=2.70, popup=False, boxy=True),
+         phys=dict(mass=1450, maxEngineTorque=420, peakTorqueRPM=3400, maxEngineRPM=5800, grip=0.94, rearGrip=0.97,
+                   springStiffness=32000, maxSteerAngleDeg=40, dragCoefficient=0.5, gearRatios=[2.5, 1.6, 1.0])),
+    dict(id=12, title="Sakura Hotshot Type-F", origin="Japan", asp="Turbo", layout="FF", era=4, price=9000,
+         mult=1.05, owned=0, engine="Any", turbo="Turbo", paint="Race_Red", wheel=5,
+         info="Front-drive turbo hatch: handbrake in, lift off, and the tail comes round.",
+         body=dict(L=4.0, W=1.72, hb=0.60, gc=0.14, cabin=(2.0, 0.52, -0.35, 0.92, 0.1), spoiler="roof", scoop=False,
+                   r=0.31, wb=2.50, popup=False, hatch=True),
+         phys=dict(mass=1180, maxEngineTorque=300, peakTorqueRPM=4000, maxEngineRPM=7000, grip=1.1, frontGrip=1.05,
+                   rearGrip=0.9, handbrakeSlide=0.4, maxSteerAngleDeg=40, dragCoefficient=0.4)),
+    # prize cars: only won, never bought
+    dict(id=13, title="Brannock Viper Apex", origin="USA", asp="Twin_Turbo", layout="FR", era=5, price=0, mult=1.8,
+         owned=3, engine="V8", turbo="Twin_Turbo", paint="Matte_Black", wheel=21,
+         info="Prize car. A twin-turbo track special with wide arches and a wing to match.",
+         body=dict(L=4.55, W=1.98, hb=0.46, gc=0.11, cabin=(1.7, 0.42, -0.25, 0.8, 0.55), spoiler="bigwing",
+                   scoop=True, r=0.35, wb=2.60, popup=False),
+         phys=dict(mass=1380, maxEngineTorque=780, peakTorqueRPM=4600, maxEngineRPM=7800, grip=1.22, rearGrip=1.0,
+                   maxSteerAngleDeg=55, differentialLock=0.9, downforceCoefficient=0.28, dragCoefficient=0.4)),
+    dict(id=14, title="Hoshino Tenkai 4 Rally Edition", origin="Japan", asp="Turbo", layout="_4WD", era=4, price=0,
+         mult=1.7, owned=3, engine="Any", turbo="Turbo", paint="Pearl_White", wheel=20, notcustom=True,
+         info="Prize car in its works livery; its paint and wheels are not for changing.",
+         body=dict(L=4.4, W=1.80, hb=0.56, gc=0.17, cabin=(2.05, 0.48, -0.1, 0.9, 0.25), spoiler="wing", scoop=True,
+                   r=0.33, wb=2.56, popup=False),
+         phys=dict(mass=1340, maxEngineTorque=480, peakTorqueRPM=4200, maxEngineRPM=7400, grip=1.14, rearGrip=1.0,
+                   frontTorqueShare=0.42, maxSteerAngleDeg=48, differentialLock=0.7, springStiffness=38000,
+                   suspensionTravel=0.34)),
+]
+
+GLASS = {"name": "Glass", "color": [0.07, 0.09, 0.11, 0.6], "blend": "Transparent", "floats": {"_Glossiness": 0.95}}
+TRIM = {"name": "Trim", "color": [0.08, 0.08, 0.09, 1.0], "floats": {"_Glossiness": 0.3}}
+CHROME_TRIM = {"name": "Chrome_Trim", "color": [0.85, 0.87, 0.9, 1.0], "floats": {"_Glossiness": 0.95, "_Metallic": 1.0}}
+HEADLIGHT = {"name": "Headlight", "color": [1.0, 0.98, 0.9, 1.0], "colors": {"_EmissionColor": [0.9, 0.88, 0.75, 1.0]}}
+TAILLIGHT = {"name": "Taillight", "color": [0.45, 0.03, 0.03, 1.0], "colors": {"_EmissionColor": [0.25, 0.0, 0.0, 1.0]}}
+BRAKELIGHT = {"name": "Brakelight", "color": [1.0, 0.1, 0.08, 1.0], "colors": {"_EmissionColor": [1.0, 0.05, 0.02, 1.0]},
+              "unlit": True}
+EXHAUST = {"name": "Exhaust", "color": [0.3, 0.3, 0.32, 1.0], "floats": {"_Glossiness": 0.6, "_Metallic": 0.8}}
+CALIPER = {"name": "Caliper", "color": [0.75, 0.1, 0.1, 1.0], "floats": {"_Glossiness": 0.6}}
+
+
+def body_mat(car):
+    p = PAINTS[paint_index(car["paint"])]
+    return {"name": "Car_%d_Body" % car["id"], "color": p["color"] + [1.0], "floats": dict(SURFACE[p["kind"]])}
+
+
+def build_body(car):
+    b = car["body"]
+    L, W, hb, gc = b["L"], b["W"], b["hb"], b["gc"]
+    cl, ch, cz, cws, slope = b["cabin"]
+    cw = W * cws
+    body = body_mat(car)
+    top = gc + hb  # top of the lower body
+    parts = []
+    # Lower body, a little narrower at the ends so the car does not read as a brick.
+    parts.append(prim("Lower", "Box", [W, hb, L * 0.8], [0, gc + hb / 2, 0], body))
+    nose_len, tail_len = L * 0.1, L * 0.1
+    nose_drop = 0.12 if b.get("wedge") else (0.02 if b.get("boxy") else 0.07)
+    parts.append(prim("Nose", "Box", [W * 0.97, hb - nose_drop, nose_len], [0, gc + (hb - nose_drop) / 2, L * 0.4 + nose_len / 2 - 0.001], body))
+    parts.append(prim("Tail", "Box", [W * 0.97, hb - 0.03, tail_len], [0, gc + (hb - 0.03) / 2, -L * 0.4 - tail_len / 2 + 0.001], body))
+    # Cabin with roof, windscreen and rear screen; a roadster has only a low screen and seats.
+    cabin_y = top + ch / 2
+    if b.get("roadster"):
+        parts.append(prim("Windscreen", "Box", [cw, ch * 0.9, 0.04], [0, top + ch * 0.45, cz + cl / 2], GLASS, [-25, 0, 0]))
+        parts.append(prim("Seats", "Box", [cw * 0.8, ch * 0.7, cl * 0.6], [0, top + ch * 0.3, cz - cl * 0.1], TRIM))
+        parts.append(prim("Rollbar", "Box", [cw * 0.85, 0.05, 0.05], [0, top + ch * 0.9, cz - cl * 0.45], CHROME_TRIM))
+    else:
+        roof_len = cl * (1.0 - slope * 0.5)
+        # The cabin is painted; the side windows are a glass band just proud of it.
+        parts.append(prim("Cabin", "Box", [cw, ch, roof_len], [0, cabin_y, cz - cl * slope * 0.12], body))
+        parts.append(prim("Side_Glass", "Box", [cw + 0.02, ch * 0.62, roof_len * 0.86],
+                          [0, top + ch * 0.52, cz - cl * slope * 0.12], GLASS))
+        rake = 28 + slope * 35  # degrees of windscreen lean back from vertical
+        ws_len = ch / math.cos(math.radians(rake))
+        front_z = cz - cl * slope * 0.12 + roof_len / 2
+        parts.append(prim("Windscreen", "Box", [cw * 0.95, ws_len, 0.03],
+                          [0, top + ch / 2, front_z + math.sin(math.radians(rake)) * ws_len / 2], GLASS, [rake, 0, 0]))
+        back_rake = 20 if b.get("hatch") or b.get("boxy") else 35 + slope * 30
+        rs_len = ch / math.cos(math.radians(back_rake))
+        back_z = cz - cl * slope * 0.12 - roof_len / 2
+        parts.append(prim("Rear_Screen", "Box", [cw * 0.93, rs_len, 0.03],
+                          [0, top + ch / 2, back_z - math.sin(math.radians(back_rake)) * rs_len / 2], GLASS, [-back_rake, 0, 0]))
+    # Hood and boot lids: thin panels slightly proud of the lower body.
+    parts.append(prim("Hood", "Box", [W * 0.94, 0.03, L * 0.3], [0, top + 0.01, L * 0.28], body, [-2 - nose_drop * 20, 0, 0]))
+    if not b.get("hatch"):
+        parts.append(prim("Boot", "Box", [W * 0.94, 0.03, L * 0.18], [0, top + 0.01, -L * 0.33], body))
+    if b.get("scoop"):
+        parts.append(prim("Scoop", "Box", [W * 0.3, 0.08, L * 0.12], [0, top + 0.05, L * 0.25], body, [-4, 0, 0]))
+        parts.append(prim("Scoop_Mouth", "Box", [W * 0.26, 0.05, 0.02], [0, top + 0.055, L * 0.31], TRIM))
+    # Bumpers and the grille.
+    parts.append(prim("Bumper_Front", "Box", [W * 0.98, 0.14, 0.1], [0, gc + 0.1, L / 2 + 0.03], TRIM if not b.get("boxy") else CHROME_TRIM))
+    parts.append(prim("Bumper_Rear", "Box", [W * 0.98, 0.14, 0.1], [0, gc + 0.12, -L / 2 - 0.03], TRIM if not b.get("boxy") else CHROME_TRIM))
+    parts.append(prim("Grille", "Box", [W * 0.45, hb * 0.3, 0.02], [0, gc + hb * 0.45, L / 2 + 0.002], TRIM))
+    # Lights.
+    hl_y = gc + hb - nose_drop - 0.08
+    lights = [prim("Headlight_L", "Box", [0.32, 0.1, 0.03], [-W * 0.33, hl_y, L / 2 + 0.003], HEADLIGHT),
+              prim("Headlight_R", "Box", [0.32, 0.1, 0.03], [W * 0.33, hl_y, L / 2 + 0.003], HEADLIGHT)]
+    if b.get("popup"):
+        lights = [prim("Popup_L", "Box", [0.34, 0.05, 0.22], [-W * 0.32, top + 0.03, L * 0.43], body),
+                  prim("Popup_R", "Box", [0.34, 0.05, 0.22], [W * 0.32, top + 0.03, L * 0.43], body)] + lights
+    parts.append({"name": "Front_Lights", "children": lights})
+    tl_y = gc + hb - 0.12
+    parts.append(prim("Taillight_L", "Box", [0.36, 0.1, 0.03], [-W * 0.33, tl_y, -L / 2 - 0.003], TAILLIGHT))
+    parts.append(prim("Taillight_R", "Box", [0.36, 0.1, 0.03], [W * 0.33, tl_y, -L / 2 - 0.003], TAILLIGHT))
+    parts.append({"name": "Stop_Lights", "active": False, "children": [
+        prim("Stop_L", "Box", [0.37, 0.11, 0.02], [-W * 0.33, tl_y, -L / 2 - 0.02], BRAKELIGHT),
+        prim("Stop_R", "Box", [0.37, 0.11, 0.02], [W * 0.33, tl_y, -L / 2 - 0.02], BRAKELIGHT)]})
+    # Mirrors and exhausts.
+    if not b.get("roadster"):
+        parts.append(prim("Mirror_L", "Box", [0.12, 0.08, 0.1], [-cw / 2 - 0.08, top + 0.1, cz + cl * 0.42], body))
+        parts.append(prim("Mirror_R", "Box", [0.12, 0.08, 0.1], [cw / 2 + 0.08, top + 0.1, cz + cl * 0.42], body))
+    pipes = 2 if car["engine"] in ("V8", "V12") or car["asp"] == "Twin_Turbo" else 1
+    for k in range(pipes):
+        x = (W * 0.3) * (1 if k else -1) if pipes == 2 else W * 0.3
+        parts.append(prim("Exhaust_%d" % k, "Cylinder", [0.08, 0.22, 0.08], [x, gc + 0.06, -L / 2 - 0.05], EXHAUST, [90, 0, 0]))
+    # Spoilers.
+    s = b["spoiler"]
+    rear_top_z = -L * 0.42
+    if s == "lip":
+        parts.append(prim("Spoiler", "Box", [W * 0.9, 0.04, 0.12], [0, top + 0.045, rear_top_z], body, [8, 0, 0]))
+    elif s == "ducktail":
+        parts.append(prim("Spoiler", "Box", [W * 0.94, 0.07, 0.2], [0, top + 0.05, rear_top_z], body, [14, 0, 0]))
+    elif s == "whale":
+        parts.append(prim("Spoiler", "Box", [W * 0.8, 0.09, 0.45], [0, top + 0.08, rear_top_z + 0.1], body, [6, 0, 0]))
+        parts.append(prim("Spoiler_Grille", "Box", [W * 0.5, 0.02, 0.3], [0, top + 0.13, rear_top_z + 0.1], TRIM))
+    elif s == "roof":
+        parts.append(prim("Spoiler", "Box", [cw * 0.92, 0.04, 0.25], [0, top + ch + 0.01, cz - cl / 2 - 0.05], body, [10, 0, 0]))
+    elif s in ("wing", "bigwing"):
+        h = 0.22 if s == "wing" else 0.34
+        wide = W * (0.88 if s == "wing" else 0.98)
+        parts.append(prim("Wing_Post_L", "Box", [0.04, h, 0.12], [-W * 0.3, top + h / 2, rear_top_z], TRIM))
+        parts.append(prim("Wing_Post_R", "Box", [0.04, h, 0.12], [W * 0.3, top + h / 2, rear_top_z], TRIM))
+        parts.append(prim("Spoiler", "Box", [wide, 0.035, 0.3 if s == "wing" else 0.38], [0, top + h + 0.02, rear_top_z - 0.03],
+                          body if s == "wing" else TRIM, [-6, 0, 0]))
+        if s == "bigwing":
+            parts.append(prim("Wing_Plate_L", "Box", [0.02, 0.16, 0.42], [-wide / 2, top + h, rear_top_z - 0.03], TRIM))
+            parts.append(prim("Wing_Plate_R", "Box", [0.02, 0.16, 0.42], [wide / 2, top + h, rear_top_z - 0.03], TRIM))
+    # Overlays: the livery decal and the dirt film sit just outside the lower body.
+    cid = car["id"]
+    parts.append(prim("Livery", "Box", [W + 0.012, hb + 0.006, L * 0.8 + 0.01], [0, gc + hb / 2, 0],
+                      "Torvane_Cars/Car_%d_Livery" % cid))
+    parts.append(prim("Dirt", "Box", [W + 0.024, hb + 0.012, L * 0.8 + 0.02], [0, gc + hb / 2, 0],
+                      "Torvane_Cars/Car_%d_Dirt" % cid))
+    # Pilot name plate on the rear bumper, facing backwards (a quad faces -Z).
+    parts.append(prim("Name_Plate", "Quad", [0.52, 0.12, 1], [0, gc + 0.12, -L / 2 - 0.085],
+                      {"name": "Car_%d_NamePlate" % cid, "color": [1, 1, 1, 1], "unlit": True}))
+    # Body kits: children of one parent, one shown at a time; each tagged for the tuner.
+    skirt = [prim("Skirt_L", "Box", [0.06, 0.1, L * 0.5], [-W / 2 - 0.02, gc + 0.02, 0], body),
+             prim("Skirt_R", "Box", [0.06, 0.1, L * 0.5], [W / 2 + 0.02, gc + 0.02, 0], body),
+             prim("Splitter", "Box", [W * 0.95, 0.025, 0.12], [0, gc - 0.02, L / 2 + 0.06], TRIM)]
+    flares = [prim("Flare_%s" % n, "Box", [0.1, 0.16, b["r"] * 2.4], [sx * (W / 2 + 0.04), gc + hb * 0.55, sz * b["wb"] / 2], body)
+              for n, sx, sz in (("FL", -1, 1), ("FR", 1, 1), ("RL", -1, -1), ("RR", 1, -1))]
+    flares.append(prim("Diffuser", "Box", [W * 0.8, 0.05, 0.25], [0, gc - 0.01, -L / 2 + 0.05], TRIM, [-8, 0, 0]))
+    flares.append(prim("Canard_L", "Box", [0.18, 0.02, 0.1], [-W * 0.42, gc + 0.12, L / 2 + 0.02], TRIM))
+    flares.append(prim("Canard_R", "Box", [0.18, 0.02, 0.1], [W * 0.42, gc + 0.12, L / 2 + 0.02], TRIM))
+    kits = {"name": "Body_Kits", "children": [
+        {"name": "Kit_Stock", "tag": "Bodykit", "components": [{"type": "Bodykit_Manager"}]},
+        {"name": "Kit_Street", "tag": "Bodykit", "active": False, "components": [{"type": "Bodykit_Manager"}],
+         "children": skirt},
+        {"name": "Kit_Wide", "tag": "Bodykit", "active": False, "components": [{"type": "Bodykit_Manager"}],
+         "children": skirt[:2] + flares}]}
+    parts.append(kits)
+    return parts
+
+
+def controller_params(car):
+    b, p = car["body"], dict(car["phys"])
+    L, W, hb, gc = b["L"], b["W"], b["hb"], b["gc"]
+    ch = b["cabin"][1]
+    half_h = (hb + ch * 0.6) / 2
+    params = {
+        "driveLayout": car["layout"],
+        "chassisHalfExtents": r3([W / 2 - 0.02, half_h, L / 2 - 0.05]),
+        "chassisCenter": r3([0, gc + half_h, 0]),
+        "frontAxleZ": round(b["wb"] / 2, 3),
+        "rearAxleZ": round(-b["wb"] / 2, 3),
+        "trackWidth": round(W - 0.22, 3),
+        "wheelRadius": b["r"],
+        "suspensionMountHeight": round(b["r"] + 0.22, 3),
+    }
+    if "centerOfMass" not in p:
+        p["centerOfMass"] = [0, round(gc + hb * 0.65, 3), 0.05]
+    params.update(p)
+    # The rev band decides where the box shifts.
+    params.setdefault("shiftUpRPM", round(params["maxEngineRPM"] * 0.94))
+    params.setdefault("shiftDownRPM", round(params["maxEngineRPM"] * 0.45))
+    params.setdefault("launchRPM", round(min(params["peakTorqueRPM"] * 0.8, params["maxEngineRPM"] * 0.55)))
+    return params
+
+
+def car_template(car):
+    cid, b = car["id"], car["body"]
+    W, r, wb = b["W"], b["r"], b["wb"]
+    tw = W - 0.22
+    scale = round(r / WHEEL_RADIUS, 4)
+    mounts = []
+    for n, sx, sz in (("FL", -1, 1), ("FR", 1, 1), ("RL", -1, -1), ("RR", 1, -1)):
+        mounts.append({"name": "Wheel_%s" % n, "transform": {"position": r3([sx * tw / 2, r, sz * wb / 2]),
+                                                              "scale": [scale, scale, scale]}})
+    calipers = []
+    for n, sx, front in (("FL", -1, True), ("FR", 1, True), ("RL", -1, False), ("RR", 1, False)):
+        calipers.append({"name": "Caliper_%s" % n, "transform": {"position": r3([sx * tw / 2, r, (1 if front else -1) * wb / 2])},
+                         "components": [{"type": "Caplier" if front else "Caplier_Rear", "Car": {"ref": "Car_ID_%d" % cid},
+                                         "Wheel": {"ref": "Wheels/Wheel_%s" % n, "component": "Transform"}}],
+                         "children": [prim("Caliper", "Box", [0.06, 0.16, 0.2], [-sx * 0.07, r * 0.35, -0.05], CALIPER)]})
+    cm = {
+        "type": "CarManager", "Car_ID": cid, "Default_Owned_State": car["owned"],
+        "Default_Paint_ID": paint_index(car["paint"]), "Default_Wheel_ID": car["wheel"],
+        "NotCustomize": bool(car.get("notcustom", False)), "Score_Multiplier": car["mult"],
+        "Car_Price": car["price"], "Steam_Car_Price": car["price"], "Google_Car_Price": car["price"],
+        "Car_Origin": car["origin"], "Engine_Type": car["engine"], "Turbo_Type": car["turbo"],
+        "Car_Info": car["info"], "aspiration": car["asp"], "car_era": car["era"], "car_type": car["layout"],
+        "CarPic": "Torvane_Cars/Pics/Car_%d" % cid,
+        "Car_Body_Material": body_mat(car),
+        "Car_Body_Main_Texture": None,
+        "Select_Car_Sound": "Torvane_Cars/Sounds/Select_%d" % cid,
+        "Wheel_Position_FL": {"ref": "Wheels/Wheel_FL"}, "Wheel_Position_FR": {"ref": "Wheels/Wheel_FR"},
+        "Wheel_Position_RL": {"ref": "Wheels/Wheel_RL"}, "Wheel_Position_RR": {"ref": "Wheels/Wheel_RR"},
+        "FrontLight": {"ref": "Body/Front_Lights"}, "StopLight": {"ref": "Body/Stop_Lights"},
+        "NameObj": {"ref": "Body/Name_Plate"},
+    }
+    info = {
+        "type": "Vehicle_Info", "Car_ID": cid,
+        "Car_Color": "Torvane_Cars/Car_%d_Livery" % cid, "Car_Dirt": "Torvane_Cars/Car_%d_Dirt" % cid,
+        "Liveries": ["Torvane_Cars/Liveries/%s" % n for n in LIVERY_NAMES],
+        "Body_Tuneable": {"ref": "Body/Body_Kits"},
+    }
+    vc = {"type": "VehicleController", "params": controller_params(car)}
+    for field, n in zip(CONTROLLER_WHEEL_FIELDS, ("FL", "FR", "RL", "RR")):
+        vc[field] = {"ref": "Wheels/Wheel_%s" % n, "component": "Transform"}
+    flames = {"type": "Car_Flames", "Car_Flame_RPM_Point": round(car["phys"]["maxEngineRPM"] * 0.85)}
+    return {"name": "Car_ID_%d" % cid, "tag": "Player", "layer": 8,
+            "components": [vc, cm, info, flames],
+            "children": [{"name": "Body", "children": build_body(car)},
+                         {"name": "Wheels", "children": mounts + calipers}]}
+
+
+# The controller's references to the four visual wheel transforms, in FL, FR, RL, RR order.
+CONTROLLER_WHEEL_FIELDS = ["wheelFL", "wheelFR", "wheelRL", "wheelRR"]
+
+LIVERY_NAMES = ["Livery_None", "Livery_Stripes", "Livery_Checker", "Livery_Flame", "Livery_Number"]
+
+
+def livery_pics():
+    size = 64
+
+    def none(x, y):
+        return (0, 0, 0, 0)
+
+    def stripes(x, y):
+        return (250, 250, 250, 230) if 24 <= x < 30 or 34 <= x < 40 else (0, 0, 0, 0)
+
+    def checker(x, y):
+        if y < 40:
+            return (0, 0, 0, 0)
+        return (20, 20, 20, 235) if ((x // 8) + (y // 8)) % 2 else (245, 245, 245, 235)
+
+    def flame(x, y):
+        edge = 30 + 10 * math.sin(y * 0.45) + 6 * math.sin(y * 1.3)
+        if x > edge:
+            return (0, 0, 0, 0)
+        t = x / max(edge, 1)
+        return (255, int(200 - 150 * t), int(40 * (1 - t)), 235)
+
+    def number(x, y):
+        dx, dy = x - 32, y - 32
+        if dx * dx + dy * dy > 22 * 22:
+            return (0, 0, 0, 0)
+        seven = (14 <= y < 20 and 22 <= x < 42) or (20 <= y < 50 and abs((x - 40) + (y - 20) * 0.45) < 3.2)
+        return (20, 20, 20, 240) if seven else (250, 250, 250, 235)
+
+    for name, fn in zip(LIVERY_NAMES, (none, stripes, checker, flame, number)):
+        write_png("Torvane_Cars/Liveries/%s.png" % name, size, size, fn)
+    rng = random.Random(7)
+    noise = [[rng.random() for _ in range(32)] for _ in range(32)]
+    write_png("Torvane_Cars/Dirt.png", 32, 32,
+              lambda x, y: (int(110 + 40 * noise[y][x]), int(90 + 30 * noise[y][x]), int(60 + 20 * noise[y][x]),
+                            int(120 + 135 * noise[y][x])))
+
+
+def overlay_materials(car):
+    cid = car["id"]
+    write_json("materials/Torvane_Cars/Car_%d_Livery.json" % cid,
+               {"color": [1, 1, 1, 1], "mainTexture": "Torvane_Cars/Liveries/Livery_None", "blend": "Transparent",
+                "floats": {"_Glossiness": 0.7}})
+    write_json("materials/Torvane_Cars/Car_%d_Dirt.json" % cid,
+               {"color": [1, 1, 1, 0], "mainTexture": "Torvane_Cars/Dirt", "blend": "Transparent",
+                "floats": {"_Glossiness": 0.05}})
+
+
+def car_pic(car):
+    b = car["body"]
+    colour = [int(c * 255) for c in PAINTS[paint_index(car["paint"])]["color"]]
+    w, h = 256, 128
+    L = b["L"]
+    sx = (w - 24) / (L + 0.3)  # px per metre
+    ground = h - 14
+
+    def to_px(z, y):
+        return w / 2 - z * sx, ground - y * sx
+
+    cl, ch, cz, cws, slope = b["cabin"]
+    top = b["gc"] + b["hb"]
+
+    def inside(px, py):
+        # back to car units: z forward to the left of the picture
+        z = (w / 2 - px) / sx
+        y = (ground - py) / sx
+        for wz in (b["wb"] / 2, -b["wb"] / 2):
+            d = math.hypot(z - wz, y - b["r"])
+            if d < b["r"]:
+                return (30, 30, 32, 255) if d > b["r"] * 0.62 else (175, 178, 184, 255)
+        if abs(z) < L / 2 and b["gc"] < y < top:
+            return tuple(colour) + (255,)
+        roof_len = cl * (1.0 - slope * 0.5)
+        rz = cz - cl * slope * 0.12
+        if top <= y < top + ch:
+            f = (y - top) / ch  # cabin narrows towards the roof
+            half = cl / 2 - f * (cl - roof_len) / 2
+            if abs(z - rz) < half:
+                glass = abs(z - rz) < half - 0.08 and f < 0.8
+                return (40, 52, 64, 255) if glass else tuple(colour) + (255,)
+        return (0, 0, 0, 0)
+
+    write_png("Torvane_Cars/Pics/Car_%d.png" % car["id"], w, h, inside)
+
+
+def select_sound(car):
+    """A short engine blip: more cylinders sound smoother and lower."""
+    base = {"V12": 95.0, "V8": 70.0, "V6": 85.0}.get(car["engine"], 110.0)
+    if car["asp"] in ("Turbo", "Twin_Turbo"):
+        base *= 1.05
+    n = int(RATE * 0.7)
+    out = []
+    phase = 0.0
+    rng = random.Random(car["id"])
+    for i in range(n):
+        t = i / RATE
+        rev = 1.0 + 1.6 * math.exp(-((t - 0.22) ** 2) / 0.012)  # up and back down
+        f = base * rev
+        phase += 2 * math.pi * f / RATE
+        s = 0.55 * math.sin(phase) + 0.25 * math.sin(2 * phase) + 0.12 * math.sin(3 * phase)
+        if car["asp"] in ("Turbo", "Twin_Turbo"):
+            s += 0.06 * math.sin(phase * 37) * min(1, t * 3)  # whistle
+        if car["asp"] == "Supercharged":
+            s += 0.05 * math.sin(phase * 23)
+        s += 0.05 * (rng.random() - 0.5)
+        env = min(1.0, t / 0.02) * min(1.0, (0.7 - t) / 0.15)
+        out.append(s * env * 0.8)
+    write_wav("Torvane_Cars/Sounds/Select_%d.wav" % car["id"], out)
+
+
+def garage_sounds():
+    def tone(freq, dur, decay, vol=0.6):
+        n = int(RATE * dur)
+        return [vol * math.sin(2 * math.pi * freq * i / RATE) * math.exp(-i / RATE / decay) for i in range(n)]
+
+    # The count runs as long as this clip: a run of coin ticks, 1.0 s.
+    count = []
+    for k in range(20):
+        tick = tone(1800 + 40 * (k % 4), 0.05, 0.012, 0.5)
+        count += tick
+    write_wav("Garage/Sounds/Count.wav", count[:RATE])
+    buzz = [0.5 * (1 if math.sin(2 * math.pi * 110 * i / RATE) > 0 else -1) * min(1, (0.3 - i / RATE) / 0.05)
+            for i in range(int(RATE * 0.3))]
+    write_wav("Garage/Sounds/Error.wav", buzz)
+    write_wav("Garage/Sounds/UI_Click.wav", tone(1200, 0.08, 0.02))
+    write_wav("Garage/Sounds/UI_Exit.wav", tone(700, 0.12, 0.04) + tone(500, 0.1, 0.04))
+    write_wav("Garage/Sounds/UI_Reject.wav", tone(220, 0.2, 0.08))
+
+
+def showroom():
+    wheels = [{"Id": str(i), "Model": {"res": "Wheels/Wheel_%d" % i}, "ShopPic": "Wheels/Pics/Wheel_%d" % i,
+               "Price": spec[5], "Hide": spec[6]} for i, spec in enumerate(WHEELS)]
+    gm = {"name": "GameManager",
+          "components": [{"type": "GameManager", "Default_Player_Money": 5000, "Selected_Car_ID": 0,
+                          "Control_Type": 1, "WheelsList": wheels, "Car_Colors": [paint_material(p) for p in PAINTS],
+                          "GUISound": {"ref": "GameManager/GUISound"},
+                          "GUIExit": "Garage/Sounds/UI_Exit", "GUIReject": "Garage/Sounds/UI_Reject",
+                          "GUIui": "Garage/Sounds/UI_Click",
+                          "AL": {"ref": "GameManager", "component": "AudioListener"}},
+                         {"type": "AudioListener"}],
+          "children": [{"name": "GUISound", "components": [{"type": "AudioSource", "playOnAwake": False}]}]}
+    floor_mat = {"name": "Showroom_Floor", "color": [0.16, 0.17, 0.19, 1], "floats": {"_Glossiness": 0.55}}
+    disc_mat = {"name": "Turntable", "color": [0.32, 0.33, 0.36, 1],
+                "floats": {"_Glossiness": 0.8, "_Metallic": 0.6}}
+    wall_mat = {"name": "Showroom_Wall", "color": [0.1, 0.1, 0.12, 1], "floats": {"_Glossiness": 0.2}}
+    text = lambda name, rect, size, align, value="", colour=None: {
+        "name": name, "rect": rect,
+        "components": [dict({"type": "Text", "text": value, "fontSize": size, "alignment": align, "bold": True},
+                            **({"color": colour} if colour else {}))]}
+    canvas = {"name": "Showroom_Canvas", "rect": {}, "components": [{"type": "Canvas", "sortingOrder": 5}], "children": [
+        text("PlayerMoneyText", {"anchor": "top-right", "pos": [-40, -30], "size": [640, 80]}, 48, "MiddleRight"),
+        {"name": "BalanceAdd", "rect": {"anchor": "top-right", "pos": [-40, -30], "size": [640, 80]},
+         "components": [{"type": "Text", "fontSize": 48, "alignment": "MiddleRight", "bold": True,
+                         "color": [1, 0.86, 0.3, 1]},
+                        {"type": "BalanceAdd", "Txt": {"ref": "Showroom_Canvas/BalanceAdd"}, "MaxFont": 60,
+                         "Sound": {"ref": "Showroom_Canvas/BalanceAdd/Count_Sound"},
+                         "Error": {"ref": "Showroom_Canvas/BalanceAdd/Error_Sound"},
+                         "PlayerMoneyText": {"ref": "Showroom_Canvas/PlayerMoneyText"}}],
+         "children": [{"name": "Count_Sound", "components": [{"type": "AudioSource", "clip": "Garage/Sounds/Count",
+                                                              "playOnAwake": False}]},
+                      {"name": "Error_Sound", "components": [{"type": "AudioSource", "clip": "Garage/Sounds/Error",
+                                                              "playOnAwake": False}]}]},
+        {"name": "Money_Manager", "components": [{"type": "Money_Manager"}]},
+        text("Current_Money_Text", {"anchor": "bottom-left", "pos": [40, 30], "size": [520, 50]}, 28, "MiddleLeft",
+             colour=[0.8, 0.82, 0.86, 1]),
+    ]}
+    return {"name": "Showroom", "components": [{"type": "Showroom_Start"}], "children": [
+        gm,
+        {"name": "Car_Spawn_Position", "transform": {"position": [0, 0.06, 0], "rotation": [0, 75, 0]}},
+        {"name": "Showroom_Floor", "transform": {"position": [0, -0.25, 0]},
+         "components": [{"type": "MeshFilter", "primitive": "Box", "size": [40, 0.5, 40]},
+                        {"type": "MeshRenderer", "materials": [floor_mat]},
+                        {"type": "BoxCollider", "size": [40, 0.5, 40]}]},
+        {"name": "Turntable", "transform": {"position": [0, 0.03, 0]},
+         "components": [{"type": "MeshFilter", "primitive": "Cylinder", "size": [6.5, 0.06, 6.5], "segments": 48},
+                        {"type": "MeshRenderer", "materials": [disc_mat]},
+                        {"type": "BoxCollider", "size": [4.6, 0.06, 4.6]}]},
+        {"name": "Back_Wall", "transform": {"position": [0, 4, -9]},
+         "components": [{"type": "MeshFilter", "primitive": "Box", "size": [40, 8, 0.4]},
+                        {"type": "MeshRenderer", "materials": [wall_mat]}]},
+        {"name": "Showroom_Camera", "transform": {"position": [4.2, 1.9, 5.6], "rotation": [12, 217, 0]},
+         "components": [{"type": "Camera", "fieldOfView": 45, "clearFlags": "SolidColor",
+                         "backgroundColor": [0.06, 0.06, 0.08, 1]}]},
+        # A light's own "type" cannot be written beside the component's, so both are directional.
+        {"name": "Key_Light", "transform": {"rotation": [50, 30, 0]},
+         "components": [{"type": "Light", "intensity": 1.1}]},
+        {"name": "Fill_Light", "transform": {"rotation": [25, 200, 0]},
+         "components": [{"type": "Light", "intensity": 0.45, "color": [0.8, 0.85, 1, 1], "shadows": "None"}]},
+        {"name": "All Audio Sources", "children": [
+            {"name": "Showroom_Ambience", "components": [{"type": "AudioSource", "playOnAwake": False, "loop": True}]}]},
+        {"name": "Select_Car_Sound", "components": [{"type": "AudioSource", "playOnAwake": False}]},
+        canvas,
+    ]}
+
+
+def main():
+    livery_pics()
+    for i, spec in enumerate(WHEELS):
+        write_json("Wheels/Wheel_%d.json" % i, wheel_template(i, spec))
+        wheel_pic(i, spec)
+    for car in CARS:
+        write_json("Torvane_Cars/Car_ID_%d.json" % car["id"], car_template(car))
+        overlay_materials(car)
+        car_pic(car)
+        select_sound(car)
+    garage_sounds()
+    write_json("Garage/Showroom.json", showroom())
+    print("%d cars, %d wheel sets, %d paints" % (len(CARS), len(WHEELS), len(PAINTS)))
+
+
+if __name__ == "__main__":
+    main()
