@@ -20,7 +20,17 @@ void ApplyStartOptions(const AppOptions& opt) {
   }
 }
 
-bool StartGameMode(const AppOptions& opt, int& exitCode) {
+bool StartGameMode(const AppOptions& opt, bool windowed, int& exitCode) {
+  if (!opt.track.empty() && (windowed || !opt.autoplay)) {
+    // Free practice in the frame loop: the player drives, or the autopilot with --autoplay.
+    std::string error;
+    if (!BeginFreePractice(opt.track, opt.autoplay, error)) {
+      std::fprintf(stderr, "countersteer: %s\n", error.c_str());
+      exitCode = 2;
+      return false;
+    }
+    return true;
+  }
   if ((opt.autoplay && !opt.track.empty()) || opt.demo) {
     // Free practice: the autopilot drifts the track for the given time (90 s by default).
     std::string track = opt.track.empty() ? "track_1" : opt.track;

@@ -7,6 +7,6 @@
 // Language, platform and server settings from the command line.
 void ApplyStartOptions(const AppOptions& opt);
 // Loads what the run starts with; false (with `exitCode`) when it can't.
-bool StartGameMode(const AppOptions& opt, int& exitCode);
+bool StartGameMode(const AppOptions& opt, bool windowed, int& exitCode);
 // Reports the run's result (autoplay modes print one JSON line).
 void FinishGameMode(const AppOptions& opt, int& exitCode);

@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
   }
 
   int code = 0;
-  if (!StartGameMode(opt, code)) {
+  if (!StartGameMode(opt, windowed, code)) {
     // Objects go before the process's statics do (physics world, audio, caches).
     Engine::ResetWorld();
     Engine::SetBackend(nullptr);

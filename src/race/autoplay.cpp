@@ -38,11 +38,24 @@ class LapTally : public engine::Component {
   }
 };
 
+// Hands the player's car to the autopilot (drift style) as soon as it has spawned, and
+// keeps the player's keys out of it: they would fight the autopilot.
+class FreePracticeAutopilot : public engine::Component {
+ public:
+  engine::Ref<engine::GameObject> piloted;
+  void Update() override {
+    engine::GameObject* car = RaceCarLink::Current().CarObject();
+    if (!car || car == piloted.get()) return;
+    piloted = engine::Ref<engine::GameObject>(car);
+    for (auto* d : engine::FindObjectsOfType<engine::VehicleDriver>()) d->SetEnabled(false);
+    auto* pilot = car->AddComponent<engine::AutopilotDriver>();
+    pilot->style = engine::DriveStyle::Drift;
+  }
+};
+
 }  // namespace
 
-FreePracticeResult RunAutoplayFreePractice(const std::string& track, double seconds) {
-  FreePracticeResult r;
-  r.track = track;
+bool BeginFreePractice(const std::string& track, bool autopilot, std::string& error) {
   RaceEnvironment::Reset();
   RaceEnvironment::isLoading = false;
 #ifdef CS_HAVE_CARS
@@ -57,38 +70,41 @@ FreePracticeResult RunAutoplayFreePractice(const std::string& track, double seco
   }
 #endif
   if (!engine::SceneManager::LoadSceneNow(track)) {
-    r.error = "the track scene \"" + track + "\" did not load (see the log above)";
-    return r;
+    error = "the track scene \"" + track + "\" did not load (see the log above)";
+    return false;
   }
-  LapTally* tally = nullptr;
-  if (engine::GameObject* finish = engine::Find("Finish")) tally = finish->AddComponent<LapTally>();
   if (!GameGUI::Instance) {
-    r.error = "the track scene \"" + track + "\" has no race HUD";
-    return r;
+    error = "the track scene \"" + track + "\" has no race HUD";
+    return false;
   }
+  if (engine::GameObject* finish = engine::Find("Finish")) finish->AddComponent<LapTally>();
+  if (autopilot) engine::GameObject::Create("Free practice autopilot")->AddComponent<FreePracticeAutopilot>();
+  return true;
+}
+
+FreePracticeResult RunAutoplayFreePractice(const std::string& track, double seconds) {
+  FreePracticeResult r;
+  r.track = track;
+  if (!BeginFreePractice(track, true, r.error)) return r;
+  LapTally* tally = nullptr;
+  if (engine::GameObject* finish = engine::Find("Finish")) tally = finish->GetComponent<LapTally>();
+  auto* takeover = engine::FindObjectOfType<FreePracticeAutopilot>();
 
   const double frame = 1.0 / 60.0;
   const int frames = static_cast<int>(seconds / frame + 0.5);
-  engine::Ref<engine::GameObject> piloted;
   engine::Vec3 lastPosition;
+  bool moving = false;
   for (int i = 0; i < frames && !engine::Engine::quitRequested(); ++i) {
-    engine::GameObject* car = RaceCarLink::Current().CarObject();
-    if (car && car != piloted.get()) {
-      piloted = engine::Ref<engine::GameObject>(car);
-      // The player's keys would fight the autopilot.
-      for (auto* d : engine::FindObjectsOfType<engine::VehicleDriver>()) d->SetEnabled(false);
-      auto* pilot = car->AddComponent<engine::AutopilotDriver>();
-      pilot->style = engine::DriveStyle::Drift;
-    }
     engine::Engine::Frame(frame);
-    if (engine::GameObject* g = piloted.get()) {
-      if (auto* vc = g->GetComponent<engine::VehicleController>()) {
-        engine::Vec3 p = g->transform().position();
-        if (r.top_speed_kmh > 0 || vc->speed() > 0) r.distance_m += engine::Vec3::Distance(p, lastPosition);
-        lastPosition = p;
-        r.top_speed_kmh = std::max(r.top_speed_kmh, static_cast<double>(vc->speed()));
-        if (std::fabs(vc->driftAngle()) > 0.35f && vc->direction() > 0) r.drift_seconds += frame;
-      }
+    engine::GameObject* g = takeover ? takeover->piloted.get() : nullptr;
+    if (!g) continue;
+    if (auto* vc = g->GetComponent<engine::VehicleController>()) {
+      engine::Vec3 p = g->transform().position();
+      if (moving) r.distance_m += engine::Vec3::Distance(p, lastPosition);
+      moving = true;
+      lastPosition = p;
+      r.top_speed_kmh = std::max(r.top_speed_kmh, static_cast<double>(vc->speed()));
+      if (std::fabs(vc->driftAngle()) > 0.35f && vc->direction() > 0) r.drift_seconds += frame;
     }
   }
   if (RaceEnvironment::isStart && GameGUI::Instance) GameGUI::Instance->Finish();

@@ -16,6 +16,11 @@ struct FreePracticeResult {
   double drift_seconds = 0;   // s of game time with |driftAngle| > 0.35 rad
 };
 
+// Sets up free practice on `track` ("track_1"): the game manager when the garage was skipped,
+// the track scene, a lap tally on the finish line, and with `autopilot` the autopilot taking
+// the car once it spawns. The frame loop (window or headless) then runs it.
+bool BeginFreePractice(const std::string& track, bool autopilot, std::string& error);
+
 // Loads scene `track` ("track_1"), lets the car spawn and the counter run, then drives
 // `seconds` of game time in total (counter included, 1/60 s frames) and finishes the run.
 FreePracticeResult RunAutoplayFreePractice(const std::string& track, double seconds);

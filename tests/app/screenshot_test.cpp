@@ -1,0 +1,144 @@
+// The game's own scenes drawn in a real window (Xvfb when no display is set),
+// captured and checked pixel by pixel: the garage, and a track with the car and
+// the HUD during free practice.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "app/register_all.h"
+#include "platform/backend/sdl/window_backend.h"
+#include "platform/core/engine.h"
+#include "platform/render/camera.h"
+#include "platform/render/texture.h"
+#include "platform/scene/scene_manager.h"
+#include "platform/ui/event_system.h"
+#include "platform/ui/graphic.h"
+#include "platform/vehicle/components/vehicle_controller.h"
+#include "race/autoplay.h"
+#include "race/game_gui.h"
+#include "support/harness.h"
+
+namespace {
+using namespace engine;
+
+// Without a display, runs the one test again inside xvfb-run and reports its result.
+bool DelegatedToXvfb(const char* test, int& status) {
+  const char* d = std::getenv("DISPLAY");
+  if (d && *d) return false;
+  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) {
+    status = -1;
+    return true;
+  }
+  std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  int first = 100 + static_cast<int>(getpid() % 800);
+  // The GL driver keeps a few blocks until exit that are not ours to free.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  std::string env = std::string("ASAN_OPTIONS='") + (asan ? asan : "") + ":detect_leaks=0' ";
+  std::string cmd = env + "xvfb-run -a -n " + std::to_string(first) + " -s \"-screen 0 1280x720x24\" \"" + self +
+                    "\" --gtest_filter=" + test;
+  status = std::system(cmd.c_str());
+  return true;
+}
+
+#define RUN_WITH_DISPLAY(name)                                           \
+  do {                                                                   \
+    int status_ = 0;                                                     \
+    if (DelegatedToXvfb(name, status_)) {                                \
+      if (status_ == -1) GTEST_SKIP() << "no display and no xvfb-run";   \
+      EXPECT_EQ(status_, 0) << "the run under xvfb-run failed";          \
+      return;                                                            \
+    }                                                                    \
+  } while (0)
+
+float Diff(const Color& a, const Color& b) { return std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b); }
+
+// Glyph pixels in a text's rectangle: pixels far from the rectangle's most common shade.
+int GlyphPixels(const Texture2D& shot, const Rect& r, int& total) {
+  Color base = shot.GetPixel(static_cast<int>(r.x + 1), static_cast<int>(r.y + 1));
+  int n = 0;
+  total = 0;
+  for (int y = static_cast<int>(r.y); y < static_cast<int>(r.y + r.height); ++y)
+    for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x + r.width); ++x) {
+      n += Diff(shot.GetPixel(x, y), base) > 0.6f;
+      ++total;
+    }
+  return n;
+}
+
+struct Shots : ::testing::Test {
+  cstest::Harness h;
+  std::unique_ptr<WindowBackend> window;
+  std::string png;
+  void SetUp() override {
+    const char* d = std::getenv("DISPLAY");
+    if (!d || !*d) return;
+    RegisterAllTypes();
+    std::string error;
+    WindowOptions wo;
+    wo.vsync = false;
+    window = CreateWindowBackend(wo, error);
+    ASSERT_TRUE(window) << error;
+    Engine::SetBackend(window.get());
+    png = h.dataDir() + "/shot.png";
+  }
+  void TearDown() override {
+    Engine::ResetWorld();
+    Engine::SetBackend(nullptr);
+  }
+  Texture2D Capture(double seconds) {
+    EXPECT_EQ(RunWindowLoop(*window, seconds, png), 0);
+    Texture2D shot;
+    EXPECT_TRUE(shot.LoadFromFile(png)) << png;
+    if (const char* keep = std::getenv("CS_KEEP_SHOTS")) std::filesystem::copy_file(png, keep,
+        std::filesystem::copy_options::overwrite_existing);
+    return shot;
+  }
+};
+
+TEST_F(Shots, GarageShowsTheTitle) {
+  RUN_WITH_DISPLAY("Shots.GarageShowsTheTitle");
+  ASSERT_NE(SceneManager::LoadSceneNow("Garage"), nullptr);
+  Texture2D shot = Capture(1.5);
+  Text* title = FindByPath("Canvas/Title")->GetComponent<Text>();
+  ASSERT_NE(title, nullptr);
+  int total = 0;
+  int glyphs = GlyphPixels(shot, title->screenRect(), total);
+  EXPECT_GT(glyphs, total / 100);
+  EXPECT_LT(glyphs, total / 2);
+}
+
+TEST_F(Shots, TrackShowsTheCarOnTheGroundAndTheHud) {
+  RUN_WITH_DISPLAY("Shots.TrackShowsTheCarOnTheGroundAndTheHud");
+  std::string error;
+  ASSERT_TRUE(BeginFreePractice("track_1", true, error)) << error;
+  Texture2D shot = Capture(7);
+  Camera* cam = Camera::main();
+  ASSERT_NE(cam, nullptr);
+  auto cars = FindObjectsOfType<VehicleController>();
+  ASSERT_FALSE(cars.empty());
+  Transform& car = cars.front()->transform();
+  Vec3 carPx = cam->WorldToScreenPoint(car.position() + Vec3{0, 0.7f, 0});
+  Color body = shot.GetPixel(static_cast<int>(carPx.x), static_cast<int>(carPx.y));
+  // Ground a few metres to either side of the car, where no HUD widget covers it.
+  int compared = 0;
+  for (float side : {-4.f, 4.f, -6.f, 6.f}) {
+    Vec3 g = cam->WorldToScreenPoint(car.position() + car.right() * side);
+    if (g.z <= 0 || !EventSystem::RaycastAll({g.x, g.y}).empty()) continue;
+    Color ground = shot.GetPixel(static_cast<int>(g.x), static_cast<int>(g.y));
+    EXPECT_GT(Diff(body, ground), 0.25f) << "car vs ground at " << side << " m";
+    ++compared;
+  }
+  EXPECT_GT(compared, 0) << "no uncovered ground beside the car";
+  ASSERT_TRUE(GameGUI::Instance);
+  Text* speed = GameGUI::Instance->Speed.get();
+  ASSERT_NE(speed, nullptr);
+  int total = 0;
+  int glyphs = GlyphPixels(shot, speed->screenRect(), total);
+  EXPECT_GT(glyphs, total / 200) << "the speed label shows \"" << speed->text << "\"";
+}
+
+}  // namespace
