@@ -19,6 +19,11 @@ TEST_F(VehicleTest, PlayerInputReachesTheCarBySettings) {
        R"(, {"name": "Touch", "components": [{"type": "VehicleTouchButtons"}]})");
   VehicleController& c = car();
   auto* touch = get<VehicleTouchButtons>("Touch");
+  // Routing only: the helps would trim full throttle from rest and full
+  // lock in the wheelspin turn that follows (drive_feel_test covers them).
+  DriveFeel& feel = get<VehicleDriver>("Car")->feel;
+  feel.launchHelp = feel.speedSteerLimit = false;
+  feel.countersteerHelp = 0;
   using B = VehicleTouchButtons::Button;
   struct Case {
     const char* name;

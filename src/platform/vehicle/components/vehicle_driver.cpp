@@ -49,6 +49,7 @@ void VehicleDriver::Attach() {
   if (c == target_.get()) return;
   if (VehicleController* old = target_.get()) old->RemoveInputSource(this);
   target_ = c;
+  feel.Reset();  // ramps belong to the car they were driving
   if (c) c->AddInputSource(this);
 }
 
@@ -78,7 +79,7 @@ void VehicleDriver::WriteInput(VehicleController& car, VehicleInput& input, floa
       k.right = Input::GetKey(KeyCode::RightArrow) || Input::GetKey(KeyCode::D);
       k.handbrake = Input::GetKey(KeyCode::Space);
       k.boost = Input::GetKey(KeyCode::LeftShift) || Input::GetKey(KeyCode::RightShift);
-      input = keyboard.Read(k, dt);
+      input = feel.Keys(k, car.car(), dt);
       break;
     }
     case DriveSettings::ControllerType::Mobile: {
@@ -87,20 +88,25 @@ void VehicleDriver::WriteInput(VehicleController& car, VehicleInput& input, floa
       input = b ? b->Read(dt) : VehicleInput{};
       break;
     }
-    case DriveSettings::ControllerType::Gamepad:
-      input.steer = axis(gamepadSteerAxis);
-      input.gas = pedal(gamepadGasAxis);
-      input.brake = pedal(gamepadBrakeAxis);
-      input.handbrake = button(gamepadHandbrakeButton);
-      input.boost = button(gamepadBoostButton);
+    case DriveSettings::ControllerType::Gamepad: {
+      VehicleInput raw;
+      raw.steer = axis(gamepadSteerAxis);
+      raw.gas = pedal(gamepadGasAxis);
+      raw.brake = pedal(gamepadBrakeAxis);
+      raw.handbrake = button(gamepadHandbrakeButton);
+      raw.boost = button(gamepadBoostButton);
+      input = feel.Analog(raw, car.car(), dt);
       break;
-    case DriveSettings::ControllerType::WheelAndPedals:
-      input.steer = axis(wheelSteerAxis);
-      input.gas = pedal(wheelGasAxis);
-      input.brake = pedal(wheelBrakeAxis);
-      input.handbrake = button(wheelHandbrakeButton);
-      input.boost = 0;
+    }
+    case DriveSettings::ControllerType::WheelAndPedals: {
+      VehicleInput raw;
+      raw.steer = axis(wheelSteerAxis);
+      raw.gas = pedal(wheelGasAxis);
+      raw.brake = pedal(wheelBrakeAxis);
+      raw.handbrake = button(wheelHandbrakeButton);
+      input = feel.Analog(raw, car.car(), dt);
       break;
+    }
     case DriveSettings::ControllerType::Custom:
       break;  // the game's adapter writes car.input itself
   }

@@ -1,5 +1,7 @@
 // The player driving: turns engine::Input into the controller's VehicleInput
-// at each fixed step, by DriveSettings::controllerType:
+// at each fixed step, by DriveSettings::controllerType, shaped by `feel`
+// (ramped keys, a speed-aware key steering limit, launch and countersteer
+// helps; see drive_feel.h for every tunable, its unit and default):
 //   Keyboard: arrows or WASD, Space handbrake, Shift boost;
 //   Mobile: the on-screen buttons, wheel or tilt (VehicleTouchButtons);
 //   Gamepad and WheelAndPedals: the joystick axes and buttons named below;
@@ -10,6 +12,7 @@
 #include <string>
 
 #include "platform/core/component.h"
+#include "platform/vehicle/components/drive_feel.h"
 #include "platform/vehicle/components/vehicle_controller.h"
 #include "platform/vehicle/touch_controls.h"
 
@@ -41,7 +44,11 @@ class VehicleDriver : public Component, public VehicleInputSource {
   std::string wheelHandbrakeButton = "Key4";
   float axisDeadZone = 0.05f;  // |value| below this reads 0
 
-  KeyboardDriver keyboard;  // key easing tunables
+  // How keys and sticks become the car's input. Keys get the ramps, the
+  // steering limit and every help; sticks and pedals pass as read but for
+  // the launch help (feel.analogLaunchHelp, feel.analogSteerHelps). Touch
+  // input is eased by VehicleTouchButtons.
+  DriveFeel feel;
 
   VehicleController* target() const { return target_.get(); }
 
