@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "events/autoplay_race.h"
 #include "race/autoplay.h"
 #include "environment/game_environment.h"
 #include "platform/core/log.h"
@@ -47,6 +48,18 @@ bool StartGameMode(const AppOptions& opt, bool windowed, int& exitCode) {
     std::fflush(stdout);
     exitCode = 0;
     return false;  // nothing more to run
+  }
+  if (opt.autoplay && opt.race >= 0) {
+    // One race of the catalogue: briefing, race, results, payment; the outcome as one JSON line.
+    std::string json;
+    exitCode = RunAutoplayRace(opt.race, opt.tier.empty() ? "Easy" : opt.tier, json);
+    if (exitCode == 0) {
+      std::printf("%s\n", json.c_str());
+      std::fflush(stdout);
+    } else {
+      std::fprintf(stderr, "countersteer: %s\n", json.c_str());
+    }
+    return false;
   }
   if (opt.autoplay && opt.race < 0) {
     std::fprintf(stderr, "countersteer: --autoplay needs --track NAME (or --race ID --tier NAME)\n");

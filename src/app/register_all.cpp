@@ -1,6 +1,7 @@
 #include "app/register_all.h"
 
 #include "cars/register_cars.h"
+#include "events/register_events.h"
 #include "settings/register_settings.h"
 #include "environment/game_environment.h"
 #include "environment/register_environment.h"
@@ -19,6 +20,7 @@ void RegisterAllTypes() {
   RegisterEnvironmentTypes();
   RegisterCarsTypes();
   RegisterSettingsTypes();
+  RegisterEventsTypes();
   // Start-up runs when the first scene has loaded, so the hook must be in place before.
   InstallGameEnvironment();
 }

@@ -3,6 +3,8 @@
 // catalogue) or the game's real content.
 #pragma once
 
+#include "events/register_events.h"
+#include "settings/register_settings.h"
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -99,6 +101,9 @@ class CarsTest : public ::testing::Test {
     engine::RegisterUiTypes();
     RegisterEnvironmentTypes();
     RegisterCarsTypes();
+    // The real garage scene also carries the career lists of the folders above.
+    RegisterSettingsTypes();
+    RegisterEventsTypes();
   }
 
   void TearDown() override {

@@ -50,6 +50,8 @@ TEST_F(VehicleTest, PlayerInputReachesTheCarBySettings) {
        {0.3f, 0.6f, 0, 0, 0}},
       {"touch buttons", Type::Mobile, Mobile::TouchScreen, {KeyCode::UpArrow}, {}, {}, {B::Gas, B::Right}, 0,
        {1, 1, 0, 0, 0}},
+      {"keys drive under the touch scheme when no button is held", Type::Mobile, Mobile::TouchScreen,
+       {KeyCode::UpArrow, KeyCode::Space}, {}, {}, {}, 0, {0, 1, 0, 1, 0}},
       {"tilt steers, the left button brakes", Type::Mobile, Mobile::Gyro, {}, {}, {}, {B::Left, B::Boost}, 0.25f,
        {0.5f, 0, 1, 0, 1}},
       {"custom leaves the input to the game", Type::Custom, Mobile::TouchScreen, {KeyCode::UpArrow}, {}, {}, {}, 0,

@@ -27,6 +27,7 @@ void VehicleDriver::describe(Describer<VehicleDriver>& d) {
   d.field("wheelBrakeAxis", &VehicleDriver::wheelBrakeAxis);
   d.field("wheelHandbrakeButton", &VehicleDriver::wheelHandbrakeButton);
   d.field("axisDeadZone", &VehicleDriver::axisDeadZone);
+  d.field("keysWithTouch", &VehicleDriver::keysWithTouch, "keys also drive under the touch scheme");
 }
 
 void VehicleDriver::OnEnable() { Attach(); }
@@ -62,6 +63,17 @@ void VehicleDriver::Update() {
     if (VehicleCamera* cam = VehicleCamera::Instance.get()) cam->ChangeCamera();
 }
 
+KeyState VehicleDriver::ReadKeys() {
+  KeyState k;
+  k.up = Input::GetKey(KeyCode::UpArrow) || Input::GetKey(KeyCode::W);
+  k.down = Input::GetKey(KeyCode::DownArrow) || Input::GetKey(KeyCode::S);
+  k.left = Input::GetKey(KeyCode::LeftArrow) || Input::GetKey(KeyCode::A);
+  k.right = Input::GetKey(KeyCode::RightArrow) || Input::GetKey(KeyCode::D);
+  k.handbrake = Input::GetKey(KeyCode::Space);
+  k.boost = Input::GetKey(KeyCode::LeftShift) || Input::GetKey(KeyCode::RightShift);
+  return k;
+}
+
 void VehicleDriver::WriteInput(VehicleController& car, VehicleInput& input, float dt) {
   auto axis = [&](const std::string& name) {
     if (name.empty()) return 0.f;
@@ -71,21 +83,17 @@ void VehicleDriver::WriteInput(VehicleController& car, VehicleInput& input, floa
   auto pedal = [&](const std::string& name) { return std::clamp(axis(name), 0.f, 1.f); };
   auto button = [&](const std::string& name) { return !name.empty() && Input::GetButton(name) ? 1.f : 0.f; };
   switch (DriveSettings::controllerType) {
-    case DriveSettings::ControllerType::Keyboard: {
-      KeyState k;
-      k.up = Input::GetKey(KeyCode::UpArrow) || Input::GetKey(KeyCode::W);
-      k.down = Input::GetKey(KeyCode::DownArrow) || Input::GetKey(KeyCode::S);
-      k.left = Input::GetKey(KeyCode::LeftArrow) || Input::GetKey(KeyCode::A);
-      k.right = Input::GetKey(KeyCode::RightArrow) || Input::GetKey(KeyCode::D);
-      k.handbrake = Input::GetKey(KeyCode::Space);
-      k.boost = Input::GetKey(KeyCode::LeftShift) || Input::GetKey(KeyCode::RightShift);
-      input = feel.Keys(k, car.car(), dt);
+    case DriveSettings::ControllerType::Keyboard:
+      input = feel.Keys(ReadKeys(), car.car(), dt);
       break;
-    }
     case DriveSettings::ControllerType::Mobile: {
       VehicleTouchButtons* b = touchButtons.get();
       if (!b) b = VehicleTouchButtons::Instance.get();
-      input = b ? b->Read(dt) : VehicleInput{};
+      VehicleInput touch = b ? b->Read(dt) : VehicleInput{};
+      bool touched = touch.steer != 0 || touch.gas != 0 || touch.brake != 0 || touch.handbrake != 0 || touch.boost != 0;
+      // A desktop player under the touch scheme still drives with the keys; the keyboard
+      // path also runs while nothing is pressed so its ramps settle back to rest.
+      input = touched || !keysWithTouch ? touch : feel.Keys(ReadKeys(), car.car(), dt);
       break;
     }
     case DriveSettings::ControllerType::Gamepad: {

@@ -43,6 +43,9 @@ class VehicleDriver : public Component, public VehicleInputSource {
   std::string wheelBrakeAxis = "Axis4";
   std::string wheelHandbrakeButton = "Key4";
   float axisDeadZone = 0.05f;  // |value| below this reads 0
+  // Under the touch scheme the keyboard drives too whenever no on-screen control is
+  // pressed: desktop players use the keys whatever scheme the save holds. Default true.
+  bool keysWithTouch = true;
 
   // How keys and sticks become the car's input. Keys get the ramps, the
   // steering limit and every help; sticks and pedals pass as read but for
@@ -53,6 +56,7 @@ class VehicleDriver : public Component, public VehicleInputSource {
   VehicleController* target() const { return target_.get(); }
 
   void WriteInput(VehicleController& car, VehicleInput& input, float dt) override;
+  static KeyState ReadKeys();
   void OnEnable() override;
   void Start() override;
   void Update() override;

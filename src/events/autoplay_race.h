@@ -1,0 +1,22 @@
+// One race of the catalogue played headless by the autopilot, through the real screens: the
+// career list opens the briefing, the tier is chosen there (a locked tier is refused), the start
+// button loads the track and the tier's scene, the autopilot drifts the selected car until the
+// run ends, and the results screen pays. The engine must be running with every game type
+// registered.
+#pragma once
+
+#include <string>
+
+// Exit codes of RunAutoplayRace.
+enum AutoplayRaceCode : int {
+  kAutoplayRaceDone = 0,        // the race was run and paid (won or lost)
+  kAutoplayRaceFailed = 1,      // content missing, or the run did not end in time
+  kAutoplayRaceBadArgs = 2,     // no such race or tier
+  kAutoplayRaceTierLocked = 3,  // the tier is locked: the one below it is not won
+  kAutoplayRaceCarRefused = 4,  // the selected car does not meet the race's restrictions
+};
+
+// Plays race `race`, tier `tier` ("Easy", "Normal", "Hard"). On success `json` is one line
+// {"race": 1, "tier": "Easy", "score": 2400, "credits_paid": 6200, "won": true, "laps": 0,
+//  "time_s": 61.25}; otherwise `json` holds the message for the player.
+int RunAutoplayRace(int race, const std::string& tier, std::string& json);

@@ -1,0 +1,19 @@
+#include "events/register_events.h"
+
+#include "events/career_list.h"
+#include "events/challenge_setup.h"
+#include "events/race_list.h"
+#include "events/results/race_finish.h"
+#include "platform/scene/describe.h"
+
+void RegisterEventsTypes() {
+  engine::RegisterComponent<RaceList>("RaceList");
+  engine::RegisterComponent<ChallengeSetup>("ChallengeSetup");
+  engine::RegisterComponent<StagePnl>("StagePnl");
+  engine::RegisterComponent<RestrictionPnl>("RestrictionPnl");
+  engine::RegisterComponent<RaceComplete>("RaceComplete");
+  engine::RegisterComponent<EventMenu>("EventMenu");
+  engine::RegisterComponent<CareerList>("CareerList");
+  engine::RegisterComponent<RaceFinish>("RaceFinish");
+  engine::RegisterComponent<OnlineFinish>("OnlineFinish");
+}

@@ -1,0 +1,318 @@
+// The briefing screen: tier panels with locks, cups, prizes and secrets; the restriction texts
+// and the allowed-car pictures; the start with its restriction check; leaving.
+#include "environment/pref_keys.h"
+#include "events/career_list.h"
+#include "events/challenge_setup.h"
+#include "events_fixture.h"
+#include "platform/ui/canvas.h"
+
+namespace eventstest {
+namespace {
+
+class BriefingTest : public EventsTest {
+ protected:
+  GameObject* canvas = nullptr;
+
+  void SetUp() override {
+    EventsTest::SetUp();
+    canvas = GameObject::CreateUI("Canvas");
+    canvas->AddComponent<Canvas>();
+  }
+
+  // The default briefing of race `id`, started.
+  ChallengeSetup* Open(int id) {
+    GameObject* pref = Resources::Load("Events/ChallengeSetup");
+    EXPECT_NE(pref, nullptr);
+    GameObject* go = Instantiate(pref, &canvas->transform());
+    ChallengeSetup* b = go->GetComponent<ChallengeSetup>();
+    b->Challenge_ID = id;
+    h.frame();
+    return b;
+  }
+  GameObject* Stage(ChallengeSetup* b, int i) { return b->Stages[i]->gameObject(); }
+};
+
+TEST_F(BriefingTest, TierLocksAndCupsFollowTheCompletionFlags) {
+  AddRace(ThreeTiers(901));
+  struct Case {
+    int easy, normal, hard;
+    bool normalLocked, hardLocked;
+  } cases[] = {
+      {0, 0, 0, true, true},
+      {1, 0, 0, false, true},
+      {1, 1, 0, false, false},
+      {1, 1, 1, false, false},
+      {0, 1, 0, true, false},  // the Hard lock reads only the Normal flag
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.easy) + std::to_string(c.normal) + std::to_string(c.hard));
+    MyPlayerPrefs::SetInt("Challenge_901_Complete_state", c.easy);
+    MyPlayerPrefs::SetInt("Challenge_901_Normal_Complete_state", c.normal);
+    MyPlayerPrefs::SetInt("Challenge_901_Hard_Complete_state", c.hard);
+    ChallengeSetup* b = Open(901);
+    EXPECT_FALSE(Shown(Stage(b, 0), "Lock"));
+    EXPECT_TRUE(Shown(Stage(b, 0), "UnLock"));
+    EXPECT_EQ(Shown(Stage(b, 1), "Lock"), c.normalLocked);
+    EXPECT_EQ(Shown(Stage(b, 1), "UnLock"), !c.normalLocked);
+    EXPECT_EQ(Shown(Stage(b, 2), "Lock"), c.hardLocked);
+    EXPECT_EQ(Shown(Stage(b, 0), "Cup"), c.easy == 1);
+    EXPECT_EQ(Shown(Stage(b, 1), "Cup"), c.normal == 1);
+    EXPECT_EQ(Shown(Stage(b, 2), "Cup"), c.hard == 1);
+    EXPECT_TRUE(Shown(Stage(b, 0), "Active"));
+    EXPECT_FALSE(Shown(Stage(b, 1), "Active"));
+    Destroy(b->gameObject());
+    h.frame();
+  }
+}
+
+TEST_F(BriefingTest, NormalCannotBeChosenUntilEasyIsWon) {
+  AddRace(ThreeTiers(902));
+  ChallengeSetup* b = Open(902);
+  ASSERT_TRUE(h.click(Stage(b, 1)->path()));
+  b->Stages[1]->BtnClick();
+  EXPECT_EQ(b->CurrentStage, 0);
+  EXPECT_EQ(b->Challenge.Type, RaceChallengetype::Easy);
+
+  MyPlayerPrefs::SetInt(CompletionKey(902, RaceChallengetype::Easy), 1);
+  b->SetCurentStage(0);  // panels re-read the flags
+  b->Stages[1]->BtnClick();
+  EXPECT_EQ(b->CurrentStage, 1);
+  EXPECT_EQ(b->Challenge.Type, RaceChallengetype::Normal);
+  EXPECT_EQ(b->Challenge.Score, 1000);
+  EXPECT_TRUE(Shown(Stage(b, 1), "Active"));
+  EXPECT_FALSE(Shown(Stage(b, 0), "Active"));
+  b->Stages[2]->BtnClick();  // Hard still waits for Normal
+  EXPECT_EQ(b->CurrentStage, 1);
+}
+
+TEST_F(BriefingTest, TierPanelsShowTargetsTimesLapsAndTheDoubleCreditsBadge) {
+  RaceSetup r = ThreeTiers(903);
+  r.Complicacy[0].Credits = 0;
+  r.Complicacy[1].TimeSeconds = 125;
+  r.Complicacy[1].Laps = 2;
+  r.Complicacy[2].TimeSeconds = 0;
+  AddRace(r);
+  ChallengeSetup* b = Open(903);
+  EXPECT_FALSE(Shown(Stage(b, 0), "Prize"));
+  EXPECT_TRUE(Shown(Stage(b, 0), "DubbleCredits"));
+  EXPECT_TRUE(Shown(Stage(b, 1), "Prize"));
+  EXPECT_FALSE(Shown(Stage(b, 1), "DubbleCredits"));
+  EXPECT_EQ(TextOf(Stage(b, 1), "Prize/Value"), "2000");
+  EXPECT_EQ(TextOf(Stage(b, 1), "Score"), "1000");
+  EXPECT_EQ(TextOf(Stage(b, 1), "Time/Value"), "02:05:00");
+  EXPECT_EQ(TextOf(Stage(b, 1), "Laps/Value"), "2");
+  EXPECT_FALSE(Shown(Stage(b, 0), "Laps"));
+  EXPECT_FALSE(Shown(Stage(b, 2), "Time"));
+}
+
+TEST_F(BriefingTest, SecretCarAndSecretWheelTexts) {
+  MakeGameManager();
+  ASSERT_GT(gm->WheelsList.size(), 20u);
+  ASSERT_TRUE(gm->WheelsList[20].GetHide());
+  RaceSetup r = ThreeTiers(904);
+  r.Complicacy[0].SecretCarId = 13;                                        // car only
+  r.Complicacy[1].SecretCarId = 13, r.Complicacy[1].SecretWheelId = 20;   // both
+  r.Complicacy[2].SecretWheelId = 3;                                       // a wheel already in the shop
+  AddRace(r);
+  ChallengeSetup* b = Open(904);
+  EXPECT_EQ(TextOf(Stage(b, 0), "Secret"), GameEnvironment::LocalText("#SecretCar"));
+  EXPECT_EQ(TextOf(Stage(b, 1), "Secret"), GameEnvironment::LocalText("SecretPrize"));
+  EXPECT_EQ(TextOf(Stage(b, 2), "Secret"), "");
+  Destroy(b->gameObject());
+  h.frame();
+
+  MyPlayerPrefs::SetInt(PrefKeys::CarOwned(13), 1);
+  b = Open(904);
+  EXPECT_EQ(TextOf(Stage(b, 0), "Secret"), "");
+  EXPECT_EQ(TextOf(Stage(b, 1), "Secret"), GameEnvironment::LocalText("SecretPrize"));
+}
+
+TEST_F(BriefingTest, RestrictionTextsAndEraZero) {
+  RaceSetup r = ThreeTiers(905);
+  r.OriginFilter = CarOrigin::Japan;
+  r.CarTypeFilter = CarType::_4WD;
+  r.AspirationFilter = Aspiration::Twin_Turbo;
+  r.CarEraFilter = 0;
+  AddRace(r);
+  ChallengeSetup* b = Open(905);
+  GameObject* root = b->gameObject();
+  const Color plain = Child(root, "Conditions/CarEra")->GetComponent<Text>()->color;
+  EXPECT_EQ(TextOf(root, "Conditions/Country"), "Japan");
+  EXPECT_EQ(TextOf(root, "Conditions/CarType"), "4WD");
+  EXPECT_EQ(TextOf(root, "Conditions/CarAspiration"), "TwinTurbo");
+  EXPECT_EQ(TextOf(root, "Conditions/CarEra"), "0");
+  EXPECT_EQ(b->CountryTxt->color, b->Restricted);
+  EXPECT_EQ(b->CarTypeTxt->color, b->Restricted);
+  EXPECT_EQ(b->CarAspirationTxt->color, b->Restricted);
+  EXPECT_EQ(b->CarEraTxt->color, plain);
+  EXPECT_TRUE(Shown(root, "Conditions"));
+  EXPECT_FALSE(Shown(root, "Cars"));
+  EXPECT_EQ(CarFilter::OriginFilter, CarOrigin::Japan);
+  EXPECT_EQ(CarFilter::CarEraFilter, 0);
+
+  // Era 0 still restricts: the era-2 starting car is refused, an era-0 car of the right kind passes.
+  RaceSetup eraOnly = ThreeTiers(906);
+  eraOnly.CarEraFilter = 0;
+  EXPECT_FALSE(ChallengeSetup::CarPasses(*GameEnvironment::GetCarByIdx(0), eraOnly));
+  EXPECT_TRUE(ChallengeSetup::CarPasses(*GameEnvironment::GetCarByIdx(6), eraOnly));
+
+  RaceSetup any = ThreeTiers(907);
+  AddRace(any);
+  b = Open(907);
+  EXPECT_EQ(TextOf(b->gameObject(), "Conditions/CarEra"), GameEnvironment::LocalText("Any"));
+}
+
+TEST_F(BriefingTest, AllowedCarsShowAsPicturesFiftyUnitsApart) {
+  RaceSetup r = ThreeTiers(908);
+  r.CarIdFilters = {12, 40};
+  AddRace(r);
+  ChallengeSetup* b = Open(908);
+  GameObject* root = b->gameObject();
+  EXPECT_FALSE(Shown(root, "Conditions"));
+  EXPECT_TRUE(Shown(root, "Cars"));
+  EXPECT_FALSE(Shown(root, "Cars/CarImg"));
+  GameObject* first = Child(root, "Cars/CarImg_12");
+  GameObject* second = Child(root, "Cars/CarImg_40");
+  ASSERT_TRUE(first && second);
+  const Vec2 tmpl = Child(root, "Cars/CarImg")->rectTransform()->anchoredPosition;
+  EXPECT_FLOAT_EQ(first->rectTransform()->anchoredPosition.y, tmpl.y);
+  EXPECT_FLOAT_EQ(second->rectTransform()->anchoredPosition.y, tmpl.y - 50);
+  EXPECT_FLOAT_EQ(second->rectTransform()->anchoredPosition.x, tmpl.x);
+  EXPECT_EQ(first->GetComponent<Image>()->sprite, GameEnvironment::GetCarByIdx(12)->CarPic);
+  EXPECT_TRUE(b->CheckCarID(12));
+  EXPECT_TRUE(b->CheckCarID(40));
+  EXPECT_FALSE(b->CheckCarID(13));
+  EXPECT_FALSE(ChallengeSetup::CarPasses(*GameEnvironment::GetCarByIdx(13), b->Race));
+  EXPECT_TRUE(ChallengeSetup::CarPasses(*GameEnvironment::GetCarByIdx(12), b->Race));
+}
+
+TEST_F(BriefingTest, ARefusedCarShowsTheRestrictionPanelAndNeverLoadsTheTrack) {
+  MakeGameManager();
+  gm->Selected_Car_ID = 13;
+  RaceSetup r = ThreeTiers(909);
+  r.CarIdFilters = {12, 40};
+  AddRace(r);
+  int recorderGone = 0;
+  RaceMenuLinks::DestroyRecorder.Add([&] { ++recorderGone; });
+  ChallengeSetup* b = Open(909);
+  b->StartLevel();
+  h.frame(3);
+  EXPECT_FALSE(ChallengeSetup::Instance);
+  EXPECT_EQ(FindObjectOfType<ChallengeSetup>(true), nullptr);
+  EXPECT_NE(FindObjectOfType<RestrictionPnl>(), nullptr);
+  EXPECT_NE(canvas->transform().Find("RestrictionPanel"), nullptr);
+  EXPECT_EQ(recorderGone, 1);
+  EXPECT_FALSE(RaceEnvironment::isRace);
+  EXPECT_FALSE(RaceEnvironment::isLoading);
+  EXPECT_EQ(RaceEnvironment::SceneName, "");
+  h.seconds(3);
+  EXPECT_EQ(Find("Track"), nullptr);
+}
+
+TEST_F(BriefingTest, AStartHandsTheChosenTierToTheRaceContextAndLoadsTrackAndTierScene) {
+  MakeGameManager();  // car 0 selected: no restriction in the way
+  RaceSetup r = ThreeTiers(910);
+  r.HitPenalty = 150;
+  r.Complicacy[1].SceneName = "layout_3_normal";
+  r.Complicacy[1].SecretWheelId = 21;
+  AddRace(r);
+  MyPlayerPrefs::SetInt(CompletionKey(910, RaceChallengetype::Easy), 1);
+  ChallengeSetup* b = Open(910);
+  b->Stages[1]->BtnClick();
+  b->StartLevel();
+  EXPECT_TRUE(RaceEnvironment::isRace);
+  EXPECT_EQ(RaceEnvironment::Challenge_ID, 910);
+  EXPECT_EQ(RaceEnvironment::Score, 1000);
+  EXPECT_EQ(RaceEnvironment::Credits, 2000);
+  EXPECT_EQ(RaceEnvironment::SecretWheelId, 21);
+  EXPECT_EQ(RaceEnvironment::HitPenalty, 150);
+  ASSERT_TRUE(RaceEnvironment::Setup);
+  EXPECT_EQ(RaceEnvironment::Setup->Challenge.Type, RaceChallengetype::Normal);
+  EXPECT_EQ(RaceEnvironment::SceneName, "track_1");
+  EXPECT_EQ(RaceEnvironment::AddSceneName, "layout_3_normal");
+  ASSERT_TRUE(h.waitUntil([] { return RaceEnvironment::isLoaded; }, 10));
+  EXPECT_NE(FindByPath("TierLayout"), nullptr);
+  EXPECT_NE(Find("Track"), nullptr);
+  // The briefing went with the garage scene; the context stays for the drive.
+  EXPECT_FALSE(ChallengeSetup::Instance);
+  EXPECT_EQ(RaceEnvironment::Setup->Race.Challenge_ID, 910);
+}
+
+TEST_F(BriefingTest, AnOnlineRaceShowsTheFetchedDefinitionOrStaysUnfilled) {
+  ChallengeSetup* b = Open(39);
+  EXPECT_FALSE(b->filled());
+  b->StartLevel();
+  EXPECT_FALSE(RaceEnvironment::isRace);
+  Destroy(b->gameObject());
+  h.frame();
+
+  static RaceSetup online = ThreeTiers(39);
+  online.Title = "This Week";
+  RaceMenuLinks::CurrentOnlineSetup = [] { return &online; };
+  b = Open(39);
+  EXPECT_TRUE(b->filled());
+  EXPECT_EQ(b->Race.Title, "This Week");
+}
+
+TEST_F(BriefingTest, CareerListOpensTheBriefingAndBackShowsTheListAgain) {
+  GameObject* lists = Instantiate(Resources::Load("Events/CareerLists"), &canvas->transform());
+  h.frame();
+  std::vector<bool> topBar;
+  RaceMenuLinks::TopBar.Add([&](bool on) { topBar.push_back(on); });
+  ASSERT_TRUE(h.click(lists->path() + "/Menu/Pages/Beginner/Race_1"));
+  h.frame();
+  ASSERT_TRUE(ChallengeSetup::Instance);
+  EXPECT_EQ(ChallengeSetup::Instance->Challenge_ID, 1);
+  EXPECT_FALSE(Shown(lists, "Menu"));
+  EXPECT_EQ(TextOf(ChallengeSetup::Instance->gameObject(), "Title"), GetTitle(*GameEnvironment::GetRaceByIdx(1)));
+  ChallengeSetup::Instance->Exit();
+  h.frame();
+  EXPECT_FALSE(ChallengeSetup::Instance);
+  EXPECT_TRUE(Shown(lists, "Menu"));
+  EXPECT_EQ(topBar, (std::vector<bool>{false, true}));
+
+  // Every catalogue race has a button on some page.
+  int buttons = 0;
+  for (const RaceSetup& r : Resources::Load(kRaceListResource)->GetComponent<RaceList>()->Race)
+    for (const char* page : {"Beginner", "Amateur", "Professional", "Special", "Events"})
+      buttons += lists->transform().Find(std::string("Menu/Pages/") + page + "/Race_" + std::to_string(r.Challenge_ID)) != nullptr;
+  EXPECT_EQ(buttons, static_cast<int>(Resources::Load(kRaceListResource)->GetComponent<RaceList>()->Race.size()));
+}
+
+TEST_F(BriefingTest, GarageButtonsOpenTheCarBrowserWithTheFilterOn) {
+  MakeGameManager();
+  std::vector<std::string> calls;
+  RaceMenuLinks::ToMainMenu.Add([&] { calls.push_back("main"); });
+  RaceMenuLinks::ToCarSelectionMenu.Add([&] { calls.push_back("cars"); });
+  RaceMenuLinks::TopBar.Add([&](bool on) { calls.push_back(on ? "top+" : "top-"); });
+  RaceSetup r = ThreeTiers(911);
+  r.OriginFilter = CarOrigin::Italy;
+  AddRace(r);
+
+  // From the briefing: after 1 s, main page, filter on, top bar, car browser; the briefing goes.
+  ChallengeSetup* b = Open(911);
+  calls.clear();
+  b->Garage();
+  h.seconds(0.5);
+  EXPECT_TRUE(calls.empty());
+  EXPECT_TRUE(ChallengeSetup::Instance);
+  h.seconds(1);
+  EXPECT_EQ(calls, (std::vector<std::string>{"main", "top+", "cars"}));
+  EXPECT_TRUE(CarFilter::Use);
+  EXPECT_EQ(CarFilter::OriginFilter, CarOrigin::Italy);
+  EXPECT_FALSE(ChallengeSetup::Instance);
+
+  // From the restriction panel: the same road; the panel takes the top bar away while it shows.
+  CarFilter::Use = false;
+  calls.clear();
+  GameObject* panel = Instantiate(Resources::Load("Events/RestrictionPanel"), &canvas->transform());
+  h.frame();
+  panel->GetComponent<RestrictionPnl>()->Garage();
+  h.seconds(1.5);
+  EXPECT_EQ(calls, (std::vector<std::string>{"top-", "main", "cars", "top+", "top+"}));
+  EXPECT_TRUE(CarFilter::Use);
+  EXPECT_EQ(FindObjectOfType<RestrictionPnl>(true), nullptr);
+}
+
+}  // namespace
+}  // namespace eventstest

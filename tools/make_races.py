@@ -1,0 +1,539 @@
+#!/usr/bin/env python3
+"""Writes the race catalogue and the race menus' templates.
+
+Outputs (left in the tree, rerun after changing this file):
+  content/resources/RaceList.json            the catalogue: every race with its three tiers
+  content/resources/Events/*.json            briefing, restriction panel, results screens,
+                                             loading screen and the plain career lists
+  content/scenes/layout_<race>_<tier>.json   tier scenes: cone gates loaded over the track
+  content/resources/Events/Pics/*.png        race title and button pictures, the win picture
+
+Balance, in short: a career is a block of ten races; targets, time limits, laps and prizes grow
+along a career and from one career to the next, and within a race from Easy to Hard. Lap races
+run on closed circuits only, with a time budget from the circuit's length.
+Python 3 standard library only.
+"""
+import json
+import math
+import os
+import struct
+import zlib
+
+ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+CONTENT = os.path.join(ROOT, "content")
+RES = os.path.join(CONTENT, "resources")
+EVENTS = os.path.join(RES, "Events")
+SCENES = os.path.join(CONTENT, "scenes")
+TRACKS = os.path.join(CONTENT, "tracks")
+
+TIERS = ["Easy", "Normal", "Hard"]
+CAREERS = ["Beginner", "Amateur", "Professional", "Special"]
+ONLINE_RACE = 39
+RESULTS = {"res": "Events/Results"}
+RESULTS_ONLINE = {"res": "Events/ResultsOnline"}
+
+# Race titles, by id (the localisation keys; a key without a text shows as written).
+TITLES = {
+    1: "First Slide", 2: "Rising Sun Cup", 3: "Natural Breath", 4: "Rear Wheels Only",
+    5: "Nineties Night", 6: "Hatch and Coupe", 7: "Dockside Practice", 8: "Home Grown",
+    9: "Classic Layout", 10: "Beginner Final",
+    11: "Autobahn Heritage", 12: "Boost Pressure", 13: "Stars and Stripes", 14: "Vintage Iron",
+    15: "Island Drivers", 16: "All Four Wheels", 17: "Two of a Kind", 18: "Blower Whine",
+    19: "Bella Macchina", 20: "Amateur Final",
+    21: "Twin Spool", 22: "Tail Happy", 23: "Front Runner", 24: "German Boost",
+    25: "Rally Roots", 26: "Modern Era", 27: "Exotic Trio", 28: "Muscle Slide",
+    29: "Mid Engine Masters", 30: "Professional Final",
+    31: "Open Invitational", 32: "The Black Car", 33: "Grip and Slip", 34: "Turbo Generation",
+    35: "Twin Turbo Grip", 36: "Union Jack", 37: "Seventies Show", 38: "Blown Rear Drive",
+    39: "Weekly Online Event", 40: "Prize Car Showdown",
+}
+
+# Restrictions by race id: origin, aspiration, drive layout, era, allowed cars.
+# Car 0 (the starting car: Japan, NA, FR, era 2) meets every Beginner race but 6.
+RESTRICT = {
+    2: {"OriginFilter": "Japan"},
+    3: {"AspirationFilter": "NA"},
+    4: {"CarTypeFilter": "FR"},
+    5: {"CarEraFilter": 2},
+    6: {"CarIdFilters": [0, 12]},
+    8: {"OriginFilter": "Japan", "AspirationFilter": "NA"},
+    9: {"CarTypeFilter": "FR", "CarEraFilter": 2},
+    11: {"OriginFilter": "Germany"},
+    12: {"AspirationFilter": "Turbo"},
+    13: {"OriginFilter": "USA"},
+    14: {"CarEraFilter": 0},
+    15: {"OriginFilter": "Britain"},
+    16: {"CarTypeFilter": "_4WD"},
+    17: {"CarIdFilters": [1, 3]},
+    18: {"AspirationFilter": "Supercharged"},
+    19: {"OriginFilter": "Italy"},
+    20: {"CarTypeFilter": "MR"},
+    21: {"AspirationFilter": "Twin_Turbo"},
+    22: {"CarTypeFilter": "RR"},
+    23: {"CarTypeFilter": "FF"},
+    24: {"OriginFilter": "Germany", "AspirationFilter": "Turbo"},
+    25: {"OriginFilter": "Japan", "CarTypeFilter": "_4WD"},
+    26: {"CarEraFilter": 5},
+    27: {"CarIdFilters": [5, 7, 9]},
+    28: {"OriginFilter": "USA", "CarTypeFilter": "FR"},
+    29: {"OriginFilter": "Italy", "CarTypeFilter": "MR"},
+    32: {"CarIdFilters": [13]},
+    33: {"CarIdFilters": [14]},
+    34: {"OriginFilter": "Japan", "CarEraFilter": 4},
+    35: {"AspirationFilter": "Twin_Turbo", "CarTypeFilter": "_4WD"},
+    36: {"OriginFilter": "Britain"},
+    37: {"CarEraFilter": 1},
+    38: {"AspirationFilter": "Supercharged", "CarTypeFilter": "FR"},
+    40: {"CarIdFilters": [13, 14]},
+    43: {"OriginFilter": "Japan"},
+    46: {"CarTypeFilter": "FR"},
+    50: {"AspirationFilter": "Turbo"},
+    53: {"CarEraFilter": 2},
+}
+
+# Prizes on Hard tiers: (secret car, secret wheel). Cars 13 and 14 are prize-only cars; wheels
+# 20 to 23 are hidden from the shop until won.
+SECRETS = {10: (-1, 20), 20: (-1, 21), 25: (-1, 22), 30: (13, 23), 35: (-1, 23), 40: (14, -1), 54: (13, -1)}
+
+# Races whose Easy tier pays no prize: the briefing shows the double-credits badge instead.
+NO_EASY_PRIZE = {7, 31, 41}
+
+# Races whose Normal and Hard tiers add a cone layout over the track.
+LAYOUTS = {3: "gates", 8: "slalom", 14: "gates", 22: "slalom", 27: "gates", 33: "slalom", 45: "gates"}
+
+# The special events' weekly table: two weeks of seven races.
+EVENT_RACES = list(range(41, 55))
+EVENT_TITLES = ["Monday Sprint", "Tuesday Slide", "Wednesday Gates", "Thursday Flow",
+                "Weekend Opener", "Weekend Middle", "Weekend Closer"]
+
+
+def load_tracks():
+    tracks = {}
+    for n in range(1, 12):
+        with open(os.path.join(TRACKS, "track_%d.json" % n)) as f:
+            t = json.load(f)
+        pts = t["points"]
+        length = sum(math.dist((a["x"], a["z"]), (b["x"], b["z"])) for a, b in zip(pts, pts[1:]))
+        gap = math.dist((pts[-1]["x"], pts[-1]["z"]), (pts[0]["x"], pts[0]["z"]))
+        closed = gap < 40
+        tracks[n] = {"points": pts, "length": length + (gap if closed else 0), "closed": closed,
+                     "title": t.get("title", "track_%d" % n)}
+    return tracks
+
+
+def track_of(race_id):
+    return (race_id - 1) % 11 + 1
+
+
+# Drift points per second the autopilot earns with the starting car on each track (measured with
+# the headless race drive): open lots drift all the way, fast sweepers hardly at all. Targets are
+# set from it, so Beginner Easy tiers are won by a plain drive and harder tiers need better cars
+# (multipliers up to 2) and better lines.
+FLOW = {1: 18.0, 2: 5.8, 3: 4.3, 4: 15.0, 5: 4.7, 6: 0.5, 7: 17.5, 8: 4.0, 9: 3.7, 10: 14.0, 11: 2.0}
+LAP_SPEED = 17.0  # m/s, the autopilot's average round a circuit
+
+
+def round_to(v, step):
+    return int(round(v / float(step))) * step
+
+
+def tier_record(race_id, level, pos, tier, track_no, track, lap_race, layout):
+    """One tier. level: career 0..3 (events count as 1); pos: place in the career 0..9."""
+    k = TIERS.index(tier)
+    share = (0.5 + 0.03 * pos) * (1.0, 1.5, 2.0, 2.4)[level]  # of the plain drive's points
+    prize = round_to((1500 + 400 * pos + 4000 * level) * (1.0, 2.0, 3.5)[k], 100)
+    if k == 0 and race_id in NO_EASY_PRIZE:
+        prize = 0
+    rec = {"Type": tier, "Credits": prize}
+    if lap_race:
+        laps = k + 1 + (1 if level >= 2 else 0)
+        per_lap = track["length"] / 7.0 + 20.0
+        rec["Laps"] = laps
+        rec["TimeSeconds"] = int(math.ceil((laps * per_lap + 30) / 10.0)) * 10
+        driving = laps * track["length"] / LAP_SPEED
+    else:
+        rec["Laps"] = 0
+        rec["TimeSeconds"] = (90, 120, 150)[k] + 30 * level
+        driving = rec["TimeSeconds"]
+    rec["Score"] = max(100 + 100 * k, round_to(FLOW[track_no] * driving * share * (1.0, 1.4, 1.9)[k], 50))
+    if tier == "Hard" and race_id in SECRETS:
+        car, wheel = SECRETS[race_id]
+        rec["SecretCarId"] = car
+        rec["SecretWheelId"] = wheel
+    if layout and k > 0:
+        rec["SceneName"] = layout_scene(race_id, tier)
+    return rec
+
+
+def layout_scene(race_id, tier):
+    return "layout_%d_%s" % (race_id, tier.lower())
+
+
+def race_record(race_id, tracks):
+    if race_id in TITLES:
+        level, pos = (race_id - 1) // 10, (race_id - 1) % 10
+        title = TITLES[race_id]
+    else:
+        level, pos = 1, (race_id - 41) % 7
+        title = EVENT_TITLES[(race_id - 41) % 7]
+    n = track_of(race_id)
+    track = tracks[n]
+    # Every third race of a career (and the finals) counts laps, where the track is a circuit.
+    lap_race = track["closed"] and (pos % 3 == 2 or pos == 9)
+    layout = LAYOUTS.get(race_id)
+    race = {
+        "Challenge_ID": race_id,
+        "Title": title,
+        "AddNomToTitle": True,
+        "TitlePic": "Events/Pics/Race_%d" % race_id,
+        "ButtonPic": "Events/Pics/Button_%d" % race_id,
+        "SceneName": "track_%d" % n,
+        "FinishUI": RESULTS_ONLINE if race_id == ONLINE_RACE else RESULTS,
+        "HitPenalty": (100, 150, 200, 250)[level],
+        "Complicacy": [tier_record(race_id, level, pos, t, n, track, lap_race, layout) for t in TIERS],
+    }
+    race.update(RESTRICT.get(race_id, {}))
+    if race_id == ONLINE_RACE:
+        race["OnLine"] = True
+        race["OnlineBonus"] = "CarID_14"
+    return race
+
+
+# --- UI building blocks -------------------------------------------------------------------------
+
+def rect(pos, size, anchor=None):
+    r = {"pos": list(pos), "size": list(size)}
+    if anchor:
+        r["anchor"] = anchor
+    return r
+
+
+def text(name, pos, size, value, font=28, align="MiddleCenter", color=None, active=True):
+    comp = {"type": "Text", "text": value, "fontSize": font, "alignment": align}
+    if color:
+        comp["color"] = color
+    o = {"name": name, "rect": rect(pos, size), "components": [comp]}
+    if not active:
+        o["active"] = False
+    return o
+
+
+def panel(name, pos, size, color, children=(), components=(), active=True):
+    o = {"name": name, "rect": rect(pos, size),
+         "components": [{"type": "Image", "color": color}] + list(components),
+         "children": list(children)}
+    if not active:
+        o["active"] = False
+    return o
+
+
+def button(name, pos, size, label, calls, font=30, color="#303030"):
+    return panel(name, pos, size, color, [text("Label", (0, 0), size, label, font)],
+                 [{"type": "Button", "onClick": calls}])
+
+
+def call(target, method, arg=None, find=False):
+    c = {("find" if find else "target"): target, "call": method}
+    if arg is not None:
+        c["arg"] = arg
+    return c
+
+
+def sound(name, clip):
+    return {"name": name, "components": [{"type": "PlaySound", "Sound": [clip], "PlayOnStart": False,
+                                          "SFX": True}]}
+
+
+def write(path, data):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as f:
+        json.dump(data, f, indent=1)
+        f.write("\n")
+
+
+# --- templates ----------------------------------------------------------------------------------
+
+def stage_panel(i):
+    w, h = 380, 560
+    p = "Stages/Stage_%d/" % i
+    children = [
+        panel("Active", (0, 0), (w + 16, h + 16), "#F0C04038"),
+        text("Name", (0, 240), (360, 60), TIERS[i], 40),
+        text("ScoreCaption", (-90, 160), (180, 40), "Target", 24, "MiddleLeft"),
+        text("Score", (90, 160), (180, 40), "0", 28, "MiddleRight"),
+        panel("Time", (0, 100), (360, 44), "#00000000", [
+            text("Caption", (-90, 0), (180, 40), "Time", 24, "MiddleLeft"),
+            text("Value", (90, 0), (180, 40), "00:00:00", 28, "MiddleRight")]),
+        panel("Laps", (0, 40), (360, 44), "#00000000", [
+            text("Caption", (-90, 0), (180, 40), "Laps", 24, "MiddleLeft"),
+            text("Value", (90, 0), (180, 40), "0", 28, "MiddleRight")]),
+        panel("Prize", (0, -20), (360, 44), "#00000000", [
+            text("Caption", (-90, 0), (180, 40), "Prize", 24, "MiddleLeft"),
+            text("Value", (90, 0), (180, 40), "0", 28, "MiddleRight")]),
+        panel("DubbleCredits", (0, -20), (360, 44), "#2E7D32", [
+            text("Label", (0, 0), (360, 44), "x2 CR", 28)], active=False),
+        text("Secret", (0, -90), (360, 44), "", 26, color="#FFD54F"),
+        panel("Lock", (0, 0), (w, h), "#000000B0", [text("Label", (0, 0), (w, 60), "LOCKED", 40)]),
+        panel("UnLock", (0, -250), (40, 40), "#00000000"),
+        text("Cup", (0, -200), (360, 50), "WON", 34, color="#FFD54F"),
+    ]
+    comp = {"type": "StagePnl", "Idx": i,
+            "ScoreTxt": {"ref": p + "Score"}, "TimeTxt": {"ref": p + "Time/Value"},
+            "MoneyTxt": {"ref": p + "Prize/Value"}, "CarTxt": {"ref": p + "Secret"},
+            "LapsText": {"ref": p + "Laps/Value"},
+            "LockObj": {"ref": p + "Lock"}, "UnLockObj": {"ref": p + "UnLock"},
+            "ActiveObj": {"ref": p + "Active"}, "LapsObj": {"ref": p + "Laps"},
+            "TimeObj": {"ref": p + "Time"}, "PrizObj": {"ref": p + "Prize"},
+            "DubbleCreditsObj": {"ref": p + "DubbleCredits"}, "CupObj": {"ref": p + "Cup"}}
+    return panel("Stage_%d" % i, (-200 + 420 * i, 40), (w, h), "#1E1E1EE0", children,
+                 [comp, {"type": "Button", "onClick": [call(p.rstrip("/"), "StagePnl.BtnClick")]}])
+
+
+def briefing():
+    restrictions = [("Country", "Origin"), ("CarType", "Drive"), ("CarAspiration", "Aspiration"), ("CarEra", "Era")]
+    cond = [text("Header", (0, 170), (460, 50), "Restrictions", 32)]
+    for k, (name, label) in enumerate(restrictions):
+        y = 100 - 70 * k
+        cond.append(text(name + "Caption", (-110, y), (220, 50), label, 26, "MiddleLeft"))
+        cond.append(text(name, (110, y), (220, 50), "Any", 28, "MiddleRight"))
+    cars = [text("Header", (0, 170), (460, 50), "Allowed cars", 32),
+            {"name": "CarImg", "rect": rect((0, 100), (220, 45)), "components": [{"type": "Image"}]}]
+    return {
+        "name": "ChallengeSetup",
+        "rect": {"anchor": "stretch"},
+        "components": [
+            {"type": "Image", "color": "#101418F0"},
+            {"type": "ChallengeSetup",
+             "TitleTxt": {"ref": "Title"}, "TitleImg": {"ref": "TitleImg"},
+             "Stages": [{"ref": "Stages/Stage_%d" % i} for i in range(3)],
+             "CountryTxt": {"ref": "Conditions/Country"}, "CarTypeTxt": {"ref": "Conditions/CarType"},
+             "CarAspirationTxt": {"ref": "Conditions/CarAspiration"}, "CarEraTxt": {"ref": "Conditions/CarEra"},
+             "CarImg": {"ref": "Cars/CarImg"}, "ConditionsObj": {"ref": "Conditions"}, "CarObj": {"ref": "Cars"},
+             "RestrictionPref": {"res": "Events/RestrictionPanel"}},
+        ],
+        "children": [
+            text("Title", (0, 430), (1600, 90), "", 56),
+            {"name": "TitleImg", "rect": rect((-650, 300), (420, 160)), "components": [{"type": "Image"}]},
+            panel("Conditions", (-650, -40), (480, 420), "#00000060", cond),
+            panel("Cars", (-650, -40), (480, 420), "#00000060", cars),
+            {"name": "Stages", "rect": rect((0, 0), (10, 10)),
+             "children": [stage_panel(i) for i in range(3)]},
+            button("BtnStart", (650, -400), (360, 100), "Start", [call("ChallengeSetup", "ChallengeSetup.StartLevel")], 38,
+                   "#2E7D32"),
+            button("BtnGarage", (200, -400), (360, 100), "Garage", [call("ChallengeSetup", "ChallengeSetup.Garage")]),
+            button("BtnExit", (-250, -400), (360, 100), "Back", [call("ChallengeSetup", "ChallengeSetup.Exit")]),
+        ],
+    }
+
+
+def restriction_panel():
+    return {
+        "name": "RestrictionPanel",
+        "rect": {"anchor": "stretch"},
+        "components": [{"type": "Image", "color": "#000000D0"}, {"type": "RestrictionPnl"}],
+        "children": [
+            text("Title", (0, 160), (1400, 80), "Your car does not meet this race's restrictions", 44),
+            text("Hint", (0, 60), (1400, 60), "Pick a car that qualifies in the garage.", 30),
+            button("BtnGarage", (220, -150), (380, 100), "Garage", [call("RestrictionPanel", "RestrictionPnl.Garage")]),
+            button("BtnExit", (-220, -150), (380, 100), "Menu", [call("RestrictionPanel", "RestrictionPnl.Exit")]),
+        ],
+    }
+
+
+def results(online):
+    name = "ResultsOnline" if online else "Results"
+    comp = {"type": "RaceFinish",
+            "TitleTxt": {"ref": "Title"}, "ScoreTitleTxt": {"ref": "ScoreCaption"},
+            "TimeTitleTxt": {"ref": "TimeCaption"}, "ScoreTxt": {"ref": "Score"},
+            "CreditsTxt": {"ref": "Credits"}, "TimeTxt": {"ref": "Time"},
+            "WinObj": {"ref": "Win"}, "LoseObj": {"ref": "Lose"}, "WinPref": "Events/Pics/Win",
+            "SecretCarTxt": {"ref": "Win/SecretCar"}, "TitlePic": {"ref": "TitlePic"},
+            "WinSound": {"ref": "Sounds/WinSound"}, "LoseSound": {"ref": "Sounds/LoseSound"}}
+    children = [
+        text("Title", (0, 420), (1600, 90), "", 60),
+        {"name": "TitlePic", "rect": rect((0, 290), (420, 140)), "components": [{"type": "Image"}]},
+        text("ScoreCaption", (-250, 150), (400, 60), "Score", 32, "MiddleLeft"),
+        text("Score", (250, 150), (400, 60), "0", 40, "MiddleRight"),
+        text("CreditsCaption", (-250, 70), (400, 60), "Credits", 32, "MiddleLeft"),
+        text("Credits", (250, 70), (400, 60), "0", 40, "MiddleRight"),
+        text("TimeCaption", (-250, -10), (400, 60), "Time", 32, "MiddleLeft"),
+        text("Time", (250, -10), (400, 60), "00:00:00", 40, "MiddleRight"),
+        panel("Win", (0, -110), (900, 110), "#2E7D3280", [
+            text("Label", (0, 20), (900, 60), "Challenge complete", 40),
+            text("SecretCar", (0, -30), (900, 40), "A secret car joins your garage!", 28, color="#FFD54F")]),
+        panel("Lose", (0, -110), (900, 110), "#B71C1C80", [text("Label", (0, 0), (900, 60), "Try again", 40)],
+              active=False),
+        {"name": "Sounds", "children": [sound("WinSound", "Win"), sound("LoseSound", "Lose")]},
+        button("BtnRestart", (-600, -400), (340, 100), "Restart", [call(name, "RaceFinish.Restart")]),
+        button("BtnExit", (-200, -400), (340, 100), "Menu", [call(name, "RaceFinish.Exit")]),
+        button("BtnGarage", (200, -400), (340, 100), "Garage", [call(name, "RaceFinish.Garage")]),
+        button("BtnReplay", (600, -400), (340, 100), "Replay", [call(name, "RaceFinish.Replay")]),
+    ]
+    if online:
+        children.append(panel("Online", (700, 150), (420, 220), "#0D47A180", [
+            text("NewPosition", (0, 50), (400, 60), "", 34),
+            button("PlayBtn", (0, -50), (300, 80), "Leaderboard", [], 28)],
+            [{"type": "OnlineFinish", "NewPosition": {"ref": "Online/NewPosition"},
+              "PlayBtn": {"ref": "Online/PlayBtn"}}]))
+        children[-1]["children"][1]["active"] = False
+    return {"name": name, "rect": {"anchor": "stretch"},
+            "components": [{"type": "Image", "color": "#000000C8"}, comp], "children": children}
+
+
+def loading():
+    return {"name": "Loading", "rect": {"anchor": "stretch"},
+            "components": [{"type": "Canvas"}, {"type": "Image", "color": "#000000"}],
+            "children": [text("Label", (0, 0), (800, 100), "Loading...", 48)]}
+
+
+def race_button(race, tracks, pos, page):
+    rid = race["Challenge_ID"]
+    name = "Race_%d" % rid
+    cups = []
+    for k, (tier, suffix) in enumerate(zip(TIERS, ["", "_Normal", "_Hard"])):
+        cups.append({"name": "Cup" + tier, "rect": rect((-90 + 90 * k, -32), (80, 26)),
+                     "components": [{"type": "RaceComplete", "Challenge_ID": rid, "VariantID": suffix,
+                                     "Cup": {"ref": "Menu/Pages/%s/%s/Cup%s/Cup" % (page, name, tier)}}],
+                     "children": [text("Cup", (0, 0), (80, 26), tier[0] + " *", 20, color="#FFD54F")]})
+    label = "#%d %s" % (rid, race["Title"])
+    b = button(name, pos, (520, 100), "", [call("CareerLists", "CareerList.StartRace", rid)], 26)
+    b["children"][0] = text("Label", (0, 14), (500, 50), label, 28)
+    b["children"] += [text("Track", (0, -10), (500, 24), tracks[track_of(rid)]["title"], 18, color="#B0BEC5")] + cups
+    return b
+
+
+def career_lists(races, tracks):
+    groups = [(c, [r for r in races if (r["Challenge_ID"] - 1) // 10 == i and r["Challenge_ID"] <= 40])
+              for i, c in enumerate(CAREERS)]
+    groups.append(("Events", [r for r in races if r["Challenge_ID"] > 40]))
+    pages, tabs = [], []
+    for i, (career, rs) in enumerate(groups):
+        buttons = []
+        for k, r in enumerate(rs):
+            col, row = k % 3, k // 3
+            buttons.append(race_button(r, tracks, (-560 + 560 * col, 250 - 120 * row), career))
+        pages.append({"name": career, "rect": rect((0, -60), (1800, 800)), "children": buttons,
+                      "active": i == 0})
+        tabs.append(button("Tab_" + career, (-720 + 360 * i, 430), (340, 80), career,
+                           [call("CareerLists", "CareerList.ShowCareer", i)], 30))
+    return {
+        "name": "CareerLists",
+        "rect": {"anchor": "stretch"},
+        "components": [{"type": "Canvas"},
+                       {"type": "CareerList", "Menu": {"ref": "Menu"},
+                        "ChallengePref": {"res": "Events/ChallengeSetup"},
+                        "LoadingPref": {"res": "Events/Loading"},
+                        "RestrictionPref": {"res": "Events/RestrictionPanel"},
+                        "Pages": [{"ref": "Menu/Pages/" + c} for c, _ in groups]}],
+        "children": [{"name": "Menu", "rect": {"anchor": "stretch"},
+                      "components": [{"type": "Image", "color": "#0B0F14E0"}],
+                      "children": tabs + [{"name": "Pages", "rect": rect((0, 0), (1800, 900)),
+                                           "children": pages}]}],
+    }
+
+
+# --- tier scenes --------------------------------------------------------------------------------
+
+def along(points, fraction):
+    """Point, unit direction and width at a fraction of the track's polyline length."""
+    seg = [(a, b, math.dist((a["x"], a["z"]), (b["x"], b["z"]))) for a, b in zip(points, points[1:])]
+    goal = fraction * sum(s[2] for s in seg)
+    for a, b, d in seg:
+        if goal <= d or (a, b, d) == seg[-1]:
+            t = 0 if d == 0 else min(goal / d, 1)
+            x, z = a["x"] + (b["x"] - a["x"]) * t, a["z"] + (b["z"] - a["z"]) * t
+            y = a["y"] + (b["y"] - a["y"]) * t
+            ux, uz = ((b["x"] - a["x"]) / d, (b["z"] - a["z"]) / d) if d else (0, 1)
+            return (x, y, z), (ux, uz), a["width"]
+        goal -= d
+    raise ValueError("empty track")
+
+
+def tier_scene(race, tier, style, tracks):
+    pts = tracks[track_of(race["Challenge_ID"])]["points"]
+    k = TIERS.index(tier)
+    count = 4 + 3 * k  # gates or slalom cones; more on Hard
+    objs = []
+    for i in range(count):
+        f = 0.12 + 0.76 * i / max(count - 1, 1)
+        (x, y, z), (ux, uz), width = along(pts, f)
+        nx, nz = uz, -ux  # right of the driving direction
+        # The cones stand on the road's edges, so the racing line stays free.
+        edge = width / 2 - 1.2
+        sides = [(-1, "L"), (1, "R")] if style == "gates" else [((-1) ** i, "S")]
+        for s, tag in sides:
+            objs.append({"name": "Cone_%d%s" % (i, tag), "template": "Race/Cone",
+                         "transform": {"position": [round(x + nx * edge * s, 3), round(y, 3),
+                                                    round(z + nz * edge * s, 3)]}})
+    return {"objects": [{"name": "TierLayout", "children": objs}]}
+
+
+# --- pictures -----------------------------------------------------------------------------------
+
+CAREER_COLOURS = [(46, 125, 50), (21, 101, 192), (183, 28, 28), (106, 27, 154), (239, 108, 0)]
+
+
+def write_png(path, width, height, pixel):
+    rows = bytearray()
+    for y in range(height):
+        rows.append(0)
+        for x in range(width):
+            rows.extend(pixel(x, y))
+    def chunk(tag, data):
+        return struct.pack(">I", len(data)) + tag + data + struct.pack(">I", zlib.crc32(tag + data) & 0xFFFFFFFF)
+    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
+    png += chunk(b"IDAT", zlib.compress(bytes(rows), 9)) + chunk(b"IEND", b"")
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(png)
+
+
+def race_picture(path, race_id, width, height):
+    """A band in the career's colour, darker to the right, with one slanted stripe per tier."""
+    group = (race_id - 1) // 10 if race_id <= 40 else 4
+    r0, g0, b0 = CAREER_COLOURS[group]
+    phase = (race_id * 7) % 40
+    def pixel(x, y):
+        shade = 1.0 - 0.55 * x / width
+        stripe = ((x + y + phase) // 12) % 5 == 0
+        k = 1.35 if stripe else 1.0
+        return bytes((min(255, int(r0 * shade * k)), min(255, int(g0 * shade * k)), min(255, int(b0 * shade * k)), 255))
+    write_png(path, width, height, pixel)
+
+
+def pictures(races):
+    pics = os.path.join(EVENTS, "Pics")
+    for r in races:
+        race_picture(os.path.join(pics, "Race_%d.png" % r["Challenge_ID"]), r["Challenge_ID"], 168, 64)
+        race_picture(os.path.join(pics, "Button_%d.png" % r["Challenge_ID"]), r["Challenge_ID"], 96, 36)
+    write_png(os.path.join(pics, "Win.png"), 96, 36,
+              lambda x, y: bytes((255, 200 + (x * 55) // 96, 60, 255)))
+
+
+def main():
+    tracks = load_tracks()
+    ids = list(range(1, 41)) + EVENT_RACES
+    races = [race_record(i, tracks) for i in ids]
+    write(os.path.join(RES, "RaceList.json"),
+          {"name": "RaceList", "components": [{"type": "RaceList", "Race": races}]})
+    write(os.path.join(EVENTS, "ChallengeSetup.json"), briefing())
+    write(os.path.join(EVENTS, "RestrictionPanel.json"), restriction_panel())
+    write(os.path.join(EVENTS, "Results.json"), results(False))
+    write(os.path.join(EVENTS, "ResultsOnline.json"), results(True))
+    write(os.path.join(EVENTS, "Loading.json"), loading())
+    write(os.path.join(EVENTS, "CareerLists.json"), career_lists(races, tracks))
+    pictures(races)
+    scenes = []
+    for r in races:
+        style = LAYOUTS.get(r["Challenge_ID"])
+        if not style:
+            continue
+        for tier in TIERS[1:]:
+            name = layout_scene(r["Challenge_ID"], tier)
+            write(os.path.join(SCENES, name + ".json"), tier_scene(r, tier, style, tracks))
+            scenes.append(name)
+    print("races: %d, tier scenes: %s" % (len(races), ", ".join(scenes)))
+
+
+if __name__ == "__main__":
+    main()
