@@ -15,8 +15,10 @@ struct Outcome {
   std::string output;  // standard output and error together
 };
 
-Outcome Countersteer(const std::string& args, const std::string& content = FIXTURE_CONTENT) {
-  std::string dir = ::testing::TempDir() + "cs-app-" + std::to_string(::getpid());
+// Runs the game with a data folder of its own (kept when `dataDir` is given).
+Outcome Countersteer(const std::string& args, const std::string& content = FIXTURE_CONTENT,
+                     const std::string& dataDir = "") {
+  std::string dir = dataDir.empty() ? ::testing::TempDir() + "cs-app-" + std::to_string(::getpid()) : dataDir;
   std::string cmd = "COUNTERSTEER_CONTENT='" + content + "' '" COUNTERSTEER_BIN "' --data-dir '" + dir + "' " +
                     args + " 2>&1";
   Outcome r;
@@ -26,7 +28,19 @@ Outcome Countersteer(const std::string& args, const std::string& content = FIXTU
   while (size_t n = fread(buf, 1, sizeof buf, p)) r.output.append(buf, n);
   int status = pclose(p);
   r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::filesystem::remove_all(dir);
+  if (dataDir.empty()) std::filesystem::remove_all(dir);
+  return r;
+}
+
+Outcome Prefs(const std::string& dataDir, const std::string& args) {
+  std::string cmd = "'" PREFS_BIN "' --data-dir '" + dataDir + "' " + args + " 2>&1";
+  Outcome r;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return r;
+  char buf[4096];
+  while (size_t n = fread(buf, 1, sizeof buf, p)) r.output.append(buf, n);
+  int status = pclose(p);
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return r;
 }
 
@@ -87,6 +101,25 @@ TEST(App, AutoplayFreePracticePrintsOneJsonLine) {
   Outcome bad = Countersteer("--headless --autoplay --track ../etc", CS_CONTENT);
   EXPECT_EQ(bad.code, 2);
   EXPECT_NE(bad.output.find("did not load"), std::string::npos) << bad.output;
+}
+
+TEST(App, AutoplayRaceRefusesALockedTierThenWinsEasyAndPaysExactly) {
+  std::string dir = ::testing::TempDir() + "cs-race-" + std::to_string(::getpid());
+  std::filesystem::remove_all(dir);
+  Outcome locked = Countersteer("--headless --autoplay --race 1 --tier Normal", CS_CONTENT, dir);
+  EXPECT_EQ(locked.code, 3) << locked.output;
+  EXPECT_NE(locked.output.find("locked"), std::string::npos) << locked.output;
+  Outcome easy = Countersteer("--headless --autoplay --race 1 --tier Easy", CS_CONTENT, dir);
+  ASSERT_EQ(easy.code, 0) << easy.output;
+  ASSERT_NE(easy.output.find("{\"race\": 1, \"tier\": \"Easy\", \"score\": "), std::string::npos) << easy.output;
+  EXPECT_NE(easy.output.find("\"won\": true"), std::string::npos) << easy.output;
+  double paid = Field(easy.output, "credits_paid");
+  EXPECT_GT(paid, 0);
+  Outcome flag = Prefs(dir, "get Challenge_1_Complete_state");
+  EXPECT_EQ(flag.output, "1\n");
+  Outcome money = Prefs(dir, "get Player_Money");
+  EXPECT_EQ(std::atof(money.output.c_str()), 5000 + paid) << money.output;
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
