@@ -110,6 +110,18 @@ Mat4 Mat4::LookAt(const Vec3& eye, const Vec3& target, const Vec3& up) {
   return o;
 }
 
+Mat4 Mat4::View(const Vec3& p, const Quat& q) {
+  Vec3 r = q * Vec3::right(), u = q * Vec3::up(), f = q * Vec3::forward();
+  Mat4 o;
+  o.m[0] = r.x; o.m[4] = r.y; o.m[8] = r.z;
+  o.m[1] = u.x; o.m[5] = u.y; o.m[9] = u.z;
+  o.m[2] = -f.x; o.m[6] = -f.y; o.m[10] = -f.z;
+  o.m[12] = -Vec3::Dot(r, p);
+  o.m[13] = -Vec3::Dot(u, p);
+  o.m[14] = Vec3::Dot(f, p);
+  return o;
+}
+
 Mat4 Mat4::operator*(const Mat4& o) const {
   Mat4 r;
   for (int c = 0; c < 4; ++c)

@@ -116,6 +116,8 @@ struct Mat4 {
   static Mat4 Perspective(float fovYDeg, float aspect, float zNear, float zFar);
   static Mat4 Ortho(float l, float r, float b, float t, float n, float f);
   static Mat4 LookAt(const Vec3& eye, const Vec3& target, const Vec3& up);
+  // View matrix of a camera at `position` turned by `rotation` (its +Z looks forward).
+  static Mat4 View(const Vec3& position, const Quat& rotation);
   Mat4 operator*(const Mat4& o) const;
   Vec3 transformPoint(const Vec3& p) const;
   Vec3 transformDirection(const Vec3& d) const;

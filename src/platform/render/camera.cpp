@@ -86,17 +86,7 @@ float Camera::aspect() const {
 
 Mat4 Camera::worldToCameraMatrix() const {
   const Transform& t = transform();
-  Quat q = t.rotation();
-  Vec3 r = q * Vec3::right(), u = q * Vec3::up(), f = q * Vec3::forward();
-  Vec3 p = t.position();
-  Mat4 o;
-  o.m[0] = r.x; o.m[4] = r.y; o.m[8] = r.z;
-  o.m[1] = u.x; o.m[5] = u.y; o.m[9] = u.z;
-  o.m[2] = -f.x; o.m[6] = -f.y; o.m[10] = -f.z;
-  o.m[12] = -Vec3::Dot(r, p);
-  o.m[13] = -Vec3::Dot(u, p);
-  o.m[14] = Vec3::Dot(f, p);
-  return o;
+  return Mat4::View(t.position(), t.rotation());
 }
 
 Mat4 Camera::projectionMatrix() const {

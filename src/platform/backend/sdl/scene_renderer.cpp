@@ -184,17 +184,7 @@ void main() {
 }
 )";
 
-Mat4 ViewMatrix(const Vec3& p, const Quat& q) {
-  Vec3 r = q * Vec3::right(), u = q * Vec3::up(), f = q * Vec3::forward();
-  Mat4 o;
-  o.m[0] = r.x; o.m[4] = r.y; o.m[8] = r.z;
-  o.m[1] = u.x; o.m[5] = u.y; o.m[9] = u.z;
-  o.m[2] = -f.x; o.m[6] = -f.y; o.m[10] = -f.z;
-  o.m[12] = -Vec3::Dot(r, p);
-  o.m[13] = -Vec3::Dot(u, p);
-  o.m[14] = Vec3::Dot(f, p);
-  return o;
-}
+Mat4 ViewMatrix(const Vec3& p, const Quat& q) { return Mat4::View(p, q); }
 
 uint8_t Byte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); }
 
