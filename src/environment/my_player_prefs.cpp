@@ -98,7 +98,10 @@ bool Reserved(std::string_view key) { return key == MyPlayerPrefs::kKeysList || 
 
 bool IsPassword(std::string_view key) { return key == MyPlayerPrefs::kPasswordKey; }
 
+int gWholeListWrites = 0;
+
 void WriteWholeList() {
+  ++gWholeListWrites;
   State& s = S();
   std::string list = s.idx->Build();
   s.listLength = list.size();
@@ -168,6 +171,8 @@ void MyPlayerPrefs::reg(std::string_view key, std::string_view typ) {
   Store().AppendString(kKeysList, piece);
   s.listLength += piece.size();
 }
+
+int MyPlayerPrefs::WholeListWrites() { return gWholeListWrites; }
 
 MyPlayerPrefs::KeyList MyPlayerPrefs::GetKeyList() {
   Init();

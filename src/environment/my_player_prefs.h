@@ -28,6 +28,9 @@ class MyPlayerPrefs {
   static void reg(std::string_view key, std::string_view typ);
   // A copy of the registry in registration order.
   static KeyList GetKeyList();
+  // How often "KeysList" was rebuilt whole since start (a new key only appends its piece; a
+  // delete or a mended list rebuilds it once). Lets tests prove registration stays linear.
+  static int WholeListWrites();
 
   static void SetInt(std::string_view key, std::int32_t val);
   static std::int32_t GetInt(std::string_view key);

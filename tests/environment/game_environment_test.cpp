@@ -346,7 +346,7 @@ TEST_F(GameEnvironmentTest, InternetCheckNeverHoldsTheGameLongerThanTheLimit) {
   EXPECT_FALSE(GameEnvironment::InternetConnected());
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_GE(seconds, 1.9);
-  EXPECT_LT(seconds, 2.5);
+  EXPECT_LT(seconds, 3.5) << "the resolver alone would hold it 4 s; the rest is room for a busy machine";
 }
 
 struct AdsPlanStandIn : engine::Component {

@@ -109,22 +109,22 @@ TEST_F(MyPlayerPrefsTest, HandEditedKeysListIsMended) {
   }
 }
 
-// Registering must stay linear: a quadratic rebuild of the list would copy gigabytes here.
+// Registering must stay linear: a rebuild of the whole list per key would copy gigabytes here.
+// New keys only append their piece, so the list is rebuilt whole at most once (the first key).
 TEST_F(MyPlayerPrefsTest, RegisteringManyKeysStaysLinear) {
-  auto start = std::chrono::steady_clock::now();
-  std::string expected;
+  Prefs::SetInt("First", 0);
+  int rebuilds = Prefs::WholeListWrites();
+  std::string expected = "First;I";
   for (int i = 0; i < 50000; ++i) {
     std::string key = "Car_ID_" + std::to_string(i) + "_Owned_State";
     Prefs::SetInt(key, i);
-    if (i) expected += '|';
-    expected += key + ";I";
+    expected += '|' + key + ";I";
   }
-  auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(Prefs::WholeListWrites(), rebuilds) << "every new key appended its piece";
   EXPECT_EQ(KeysList(), expected);
-  EXPECT_LT(took, std::chrono::seconds(3));
   Prefs::Save();
   Restart();
-  EXPECT_EQ(Prefs::GetKeyList().size(), 50000u);
+  EXPECT_EQ(Prefs::GetKeyList().size(), 50001u);
   EXPECT_EQ(Prefs::GetInt("Car_ID_49999_Owned_State"), 49999);
 }
 

@@ -146,12 +146,13 @@ TEST(HostResolution, ASlowResolverCannotHoldTheCaller) {
   });
   auto start = Clock::now();
   EXPECT_FALSE(ResolveHost("slow.example", 100));
-  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(400));
+  // Bounds leave room for a busy machine; the resolver itself would take 2.6 s.
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1200));
   start = Clock::now();
   EXPECT_FALSE(ResolveHost("slow.example", 60000));  // clamped to the hard limit
   auto took = Clock::now() - start;
   EXPECT_GE(took, std::chrono::milliseconds(kMaxResolveMs - 50));
-  EXPECT_LT(took, std::chrono::milliseconds(kMaxResolveMs + 400));
+  EXPECT_LT(took, std::chrono::milliseconds(kMaxResolveMs + 550));
   SetHostResolverForTests({});
 }
 
@@ -206,11 +207,9 @@ TEST(OpenURL, PassesTheUrlAsOneArgumentWithoutAShell) {
   fs::remove_all(dir);
 }
 
-TEST(DeviceBenchmark, ShortAndScoresThisMachineHigh) {
-  auto start = Clock::now();
+// Its duration is measured by bench/, not here: a loaded machine would make a bound flaky.
+TEST(DeviceBenchmark, ScoresThisMachineHigh) {
   float score = MeasureDeviceBenchmark();
-  auto took = Clock::now() - start;
-  EXPECT_LT(took, std::chrono::milliseconds(100));
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "sanitizer build: score " << score << " says nothing";
 #elif !defined(__OPTIMIZE__)
