@@ -2,6 +2,8 @@
 // captured and checked pixel by pixel: the garage, and a track with the car and
 // the HUD during free practice.
 #include <gtest/gtest.h>
+
+#include "support/xvfb.h"
 #include <unistd.h>
 
 #include <cmath>
@@ -25,34 +27,7 @@
 namespace {
 using namespace engine;
 
-// Without a display, runs the one test again inside xvfb-run and reports its result.
-bool DelegatedToXvfb(const char* test, int& status) {
-  const char* d = std::getenv("DISPLAY");
-  if (d && *d) return false;
-  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) {
-    status = -1;
-    return true;
-  }
-  std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-  int first = 100 + static_cast<int>(getpid() % 800);
-  // The GL driver keeps a few blocks until exit that are not ours to free.
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  std::string env = std::string("ASAN_OPTIONS='") + (asan ? asan : "") + ":detect_leaks=0' ";
-  std::string cmd = env + "xvfb-run -a -n " + std::to_string(first) + " -s \"-screen 0 1280x720x24\" \"" + self +
-                    "\" --gtest_filter=" + test;
-  status = std::system(cmd.c_str());
-  return true;
-}
 
-#define RUN_WITH_DISPLAY(name)                                           \
-  do {                                                                   \
-    int status_ = 0;                                                     \
-    if (DelegatedToXvfb(name, status_)) {                                \
-      if (status_ == -1) GTEST_SKIP() << "no display and no xvfb-run";   \
-      EXPECT_EQ(status_, 0) << "the run under xvfb-run failed";          \
-      return;                                                            \
-    }                                                                    \
-  } while (0)
 
 float Diff(const Color& a, const Color& b) { return std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b); }
 

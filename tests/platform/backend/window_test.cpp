@@ -2,6 +2,8 @@
 // a scene built in code is drawn, captured to PNG and checked pixel by pixel.
 #include <SDL.h>
 #include <gtest/gtest.h>
+
+#include "support/xvfb.h"
 #include <unistd.h>
 
 #include <cmath>
@@ -28,38 +30,7 @@
 namespace {
 using namespace engine;
 
-// Without a display, runs this one test again inside xvfb-run and reports
-// its result; returns false when the caller should go on in-process.
-bool DelegatedToXvfb(const char* test, int& status) {
-  const char* d = std::getenv("DISPLAY");
-  if (d && *d) return false;
-  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) {
-    status = -1;
-    return true;
-  }
-  std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-  // Tests run in parallel: each starts its search for a free display at its
-  // own number, so two servers do not race for the same one.
-  int first = 100 + static_cast<int>(getpid() % 800);
-  // The GL driver and D-Bus (reached through SDL) keep a few blocks until exit
-  // that are not ours to free; leak checks of the sanitizer build skip them here.
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  std::string env = std::string("ASAN_OPTIONS='") + (asan ? asan : "") + ":detect_leaks=0' ";
-  std::string cmd = env + "xvfb-run -a -n " + std::to_string(first) + " -s \"-screen 0 1280x720x24\" \"" + self +
-                    "\" --gtest_filter=" + test;
-  status = std::system(cmd.c_str());
-  return true;
-}
 
-#define RUN_WITH_DISPLAY(name)                                  \
-  do {                                                          \
-    int status_ = 0;                                            \
-    if (DelegatedToXvfb(name, status_)) {                       \
-      if (status_ == -1) GTEST_SKIP() << "no display and no xvfb-run"; \
-      EXPECT_EQ(status_, 0) << "the run under xvfb-run failed"; \
-      return;                                                   \
-    }                                                           \
-  } while (0)
 
 float Diff(const Color& a, const Color& b) {
   return std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b);

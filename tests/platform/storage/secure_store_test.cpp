@@ -1,6 +1,8 @@
 #include "platform/storage/secure_store.h"
 
 #include <gtest/gtest.h>
+
+#include "support/env_var.h"
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -18,27 +20,7 @@ using engine::SecureStore;
 
 namespace {
 
-// Sets or clears an environment variable for one scope.
-class EnvVar {
- public:
-  EnvVar(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value)
-      ::setenv(name, value, 1);
-    else
-      ::unsetenv(name);
-  }
-  ~EnvVar() {
-    if (old_)
-      ::setenv(name_, old_->c_str(), 1);
-    else
-      ::unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using cstest::EnvVar;
 
 std::string Slurp(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);

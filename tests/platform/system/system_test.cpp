@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include "support/env_var.h"
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,26 +26,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-class EnvVar {
- public:
-  EnvVar(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value)
-      ::setenv(name, value, 1);
-    else
-      ::unsetenv(name);
-  }
-  ~EnvVar() {
-    if (old_)
-      ::setenv(name_, old_->c_str(), 1);
-    else
-      ::unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using cstest::EnvVar;
 
 TEST(SystemLanguage, LocaleNamesMapToLanguages) {
   struct Case {
