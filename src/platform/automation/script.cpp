@@ -157,6 +157,9 @@ void ScriptRunner::tick() {
     const ScriptStep& s = steps_[next_++];
     if (!run(s)) return;
     if (waitFrames_ > 0 || waiting_ || !pendingKey_.empty() || failed_) return;
+    // The shot is written when the next frame renders: the steps after it wait
+    // for that frame, or a click (or quit) would land in the picture first.
+    if (s.verb == "screenshot") return;
   }
 }
 

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "platform/backend/headless/headless_backend.h"
+#include "platform/core/engine.h"
 #include "platform/scene/describe.h"
 #include "support/harness.h"
 #include "support/log_capture.h"
@@ -82,6 +86,34 @@ TEST_F(Automation, WaitUntilActiveAndDump) {
   EXPECT_EQ(counter->total, 3);
   std::string dump = h.dumpUi();
   EXPECT_NE(dump.find("Canvas/Main/Title text=\"Countersteer\""), std::string::npos) << dump;
+}
+
+// A backend that draws nothing but notes what the screen would show when a
+// requested shot is written.
+struct ShotBackend : HeadlessBackend {
+  Counter* counter = nullptr;
+  std::string pending;
+  std::vector<int> shots;  // counter total at each written shot
+  bool captureScreenshot(const std::string& path, std::string&) override {
+    pending = path;
+    return true;
+  }
+  void render() override {
+    if (!pending.empty()) shots.push_back(counter->total);
+    pending.clear();
+  }
+};
+
+TEST_F(Automation, ScreenshotShowsTheStepsBeforeItOnly) {
+  ShotBackend shots;
+  shots.counter = counter;
+  Engine::SetBackend(&shots);
+  std::string result = h.runScript("click Canvas/Main/BtnPlay\nscreenshot a.png\nclick Canvas/Main/BtnPlay\n"
+                                   "screenshot b.png\nquit\n");
+  Engine::SetBackend(&h.backend());
+  EXPECT_EQ(result, "");
+  EXPECT_EQ(shots.shots, (std::vector<int>{3, 6}));
+  EXPECT_EQ(counter->total, 6);
 }
 
 }  // namespace

@@ -279,3 +279,30 @@ TEST_F(WindowFixture, RunLoopWritesScreenshotAndSoundKeepsPlaying) {
 }
 
 }  // namespace
+
+namespace {
+// A script asks for a shot and quits in the same step batch, after the frame
+// has rendered: the loop ends before another frame could write it.
+TEST_F(WindowFixture, RunLoopWritesAShotLeftPendingByQuit) {
+  RUN_WITH_DISPLAY("WindowFixture.RunLoopWritesAShotLeftPendingByQuit");
+  WindowOptions o;
+  o.msaa = 0;
+  o.width = 160;
+  o.height = 100;
+  ASSERT_TRUE(open(o));
+  auto* cam = GameObject::Create("Cam")->AddComponent<Camera>();
+  cam->clearFlags = CameraClearFlags::SolidColor;
+  cam->backgroundColor = {1, 0, 0, 1};
+  Engine::Frame(1.0 / 60);
+  std::string png = h.dataDir() + "/pending.png", error;
+  ASSERT_TRUE(window->captureScreenshot(png, error)) << error;
+  Engine::Quit(0);
+  int code = RunWindowLoop(*window, 0, "");
+  Engine::CancelQuit();
+  EXPECT_EQ(code, 0);
+  EXPECT_FALSE(window->hasPendingScreenshot());
+  Texture2D shot;
+  ASSERT_TRUE(shot.LoadFromFile(png));
+  EXPECT_GT(shot.GetPixel(2, 2).r, 0.9f);
+}
+}  // namespace

@@ -492,6 +492,8 @@ bool WindowBackend::flushScreenshot(std::string& error) {
   return I.writeShot(path, error);
 }
 
+bool WindowBackend::hasPendingScreenshot() const { return !impl_->pendingShot.empty(); }
+
 int RunWindowLoop(WindowBackend& backend, double maxSeconds, const std::string& screenshotPath) {
   Engine::SetBackend(&backend);
   auto clock = std::chrono::steady_clock::now;
@@ -518,6 +520,15 @@ int RunWindowLoop(WindowBackend& backend, double maxSeconds, const std::string& 
     }
   }
   int code = Engine::exitCode();
+  // A script that asks for a screenshot and quits in the same frame leaves the
+  // shot pending: the frame that would have written it never renders.
+  if (backend.hasPendingScreenshot()) {
+    std::string error;
+    if (!backend.flushScreenshot(error)) {
+      Log::Error("Screenshot: {0}", error);
+      code = code ? code : 1;
+    }
+  }
   if (!screenshotPath.empty()) {
     std::string error;
     backend.captureScreenshot(screenshotPath, error);

@@ -53,6 +53,8 @@ class WindowBackend : public Backend {
   int targetFrameRate() const;
   // Writes what is queued; true when a capture was pending and written.
   bool flushScreenshot(std::string& error);
+  // True while a requested screenshot waits for the next rendered frame.
+  bool hasPendingScreenshot() const;
   // When set, render() skips the GL calls (benchmarks measure the engine alone).
   void setDrawing(bool on);
 
