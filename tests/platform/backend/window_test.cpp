@@ -129,6 +129,16 @@ TEST_F(WindowFixture, DrawsCarOnGroundAndCanvasText) {
   };
   Image* bar = gauge("Bar", {60, 60}, FillMethod::Horizontal, 0.5f);
   Image* dial = gauge("Dial", {500, 60}, FillMethod::Radial360, 0.25f);
+  // A needle: a long flat bar turned a quarter about its middle stands upright.
+  GameObject* needleGo = GameObject::CreateUI("Needle", &canvasGo->transform());
+  auto* nr = needleGo->rectTransform();
+  nr->anchorMin = nr->anchorMax = {0, 0};
+  nr->pivot = {0.5f, 0.5f};
+  nr->anchoredPosition = {1500, 300};
+  nr->sizeDelta = {300, 24};
+  nr->localRotation = Quat::Euler(0, 0, 90);
+  auto* needle = needleGo->AddComponent<Image>();
+  needle->color = {0, 0, 1, 1};
 
   h.frame(3);
   EXPECT_EQ(Display::width, 1280);
@@ -174,6 +184,17 @@ TEST_F(WindowFixture, DrawsCarOnGroundAndCanvasText) {
   EXPECT_FALSE(blueAt(dial, 0.75f, 0.25f));
   EXPECT_FALSE(blueAt(dial, 0.25f, 0.75f));
   EXPECT_FALSE(blueAt(dial, 0.75f, 0.75f));
+  {
+    Rect nrect = needle->screenRect();
+    Vec2 mid = nrect.center();
+    float reach = nrect.width * 0.4f;  // along the bar before it turned
+    auto blue = [&](float x, float y) {
+      Color c = shot.GetPixel(static_cast<int>(x), static_cast<int>(y));
+      return c.b > 0.9f && c.r < 0.1f && c.g < 0.1f;
+    };
+    EXPECT_TRUE(blue(mid.x, mid.y + reach)) << "the turned needle reaches up";
+    EXPECT_FALSE(blue(mid.x + reach, mid.y)) << "and no longer lies flat";
+  }
 
   // Outside the title there is sky, not white glyphs.
   Color sky = shot.GetPixel(20, 700);

@@ -258,6 +258,25 @@ Vec2 RectExit(const Rect& r, Vec2 c, float a) {
 }
 }  // namespace
 
+// The turn of a UI rectangle on the screen: its own z rotation and its UI parents', radians.
+float UiAngle(const Transform& t) {
+  float deg = 0;
+  for (const Transform* p = &t; p && dynamic_cast<const RectTransform*>(p); p = p->parent())
+    deg += p->localEulerAngles().z;
+  return deg * kDeg2Rad;
+}
+
+void UiRenderer::rotatedQuad(const Rect& r, Vec2 pivot, float angle, const uint8_t* c) {
+  float cs = std::cos(angle), sn = std::sin(angle);
+  auto at = [&](float x, float y, float u, float v) {
+    float dx = x - pivot.x, dy = y - pivot.y;
+    return Vertex{pivot.x + dx * cs - dy * sn, pivot.y + dx * sn + dy * cs, u, v, {c[0], c[1], c[2], c[3]}};
+  };
+  Vertex a = at(r.x, r.y, 0, 0), b = at(r.x + r.width, r.y, 1, 0);
+  Vertex d = at(r.x + r.width, r.y + r.height, 1, 1), e = at(r.x, r.y + r.height, 0, 1);
+  verts_.insert(verts_.end(), {a, b, d, a, d, e});
+}
+
 void UiRenderer::drawImage(const Image& img, const DrawItem& item) {
   Rect r = img.screenRect();
   if (r.width <= 0 || r.height <= 0) return;
@@ -282,6 +301,14 @@ void UiRenderer::drawImage(const Image& img, const DrawItem& item) {
   }
   float fill = img.fillAmount();
   if (img.type != ImageType::Filled || fill >= 1.f) {
+    // Gauge needles and spinners turn their image about its pivot.
+    float angle = UiAngle(img.transform());
+    auto* rt = img.gameObject()->rectTransform();
+    if (std::fabs(angle) > 1e-4f && std::fabs(angle - 2 * kPi) > 1e-4f && rt) {
+      Vec2 pivot{r.x + r.width * rt->pivot.x, r.y + r.height * rt->pivot.y};
+      rotatedQuad(r, pivot, angle, c);
+      return;
+    }
     quad(r.x, r.y, r.x + r.width, r.y + r.height, 0, 0, 1, 1, c);
     return;
   }

@@ -51,6 +51,7 @@ class UiRenderer {
   void drawImage(const Image& img, const DrawItem& item);
   void drawText(const Text& text, const DrawItem& item, double now);
   void quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1, const uint8_t* c);
+  void rotatedQuad(const Rect& r, Vec2 pivot, float angle, const uint8_t* c);
   void setState(GLuint texture, int mode, const DrawItem& item);
   void flush();
 
