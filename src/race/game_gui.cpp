@@ -7,6 +7,7 @@
 #include "environment/my_player_prefs.h"
 #include "environment/pref_keys.h"
 #include "environment/race_environment.h"
+#include "environment/ui_refs.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/format.h"
 #include "platform/core/log.h"
@@ -30,13 +31,6 @@ using engine::WaitUntil;
 
 namespace {
 
-void SetText(const Ref<engine::Text>& t, const std::string& s) {
-  if (engine::Text* x = t.get()) x->text = s;
-}
-
-void Show(const Ref<engine::GameObject>& o, bool on) {
-  if (engine::GameObject* g = o.get()) g->SetActive(on);
-}
 
 void ShowParent(const Ref<engine::Text>& t, bool on) {
   if (engine::Text* x = t.get())

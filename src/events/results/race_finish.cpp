@@ -9,6 +9,7 @@
 #include "environment/my_player_prefs.h"
 #include "environment/pref_keys.h"
 #include "environment/race_environment.h"
+#include "environment/ui_refs.h"
 #include "events/event_links.h"
 #include "events/race_list.h"
 #include "platform/audio/audio_source.h"
@@ -27,12 +28,6 @@ using engine::Ref;
 
 namespace {
 
-void Show(const Ref<GameObject>& o, bool on) {
-  if (GameObject* g = o.get()) g->SetActive(on);
-}
-void SetText(const Ref<engine::Text>& t, const std::string& s) {
-  if (engine::Text* x = t.get()) x->text = s;
-}
 
 std::string Two(int v) {
   char buf[16];
