@@ -99,6 +99,30 @@ struct Reader {
 };
 
 Vec3 Flat(const Vec3& v) { return Vec3{v.x, 0, v.z}; }
+
+// Index of the point of a closed loop nearest to `p` (height counts a quarter). With a
+// valid `hint` only the window [hint - back, hint + ahead] is searched, which is what a
+// car moving along the loop needs each step.
+template <class Point>
+int NearestOnLoop(const std::vector<Point>& pts, const Vec3& p, int hint, int back, int ahead) {
+  int n = static_cast<int>(pts.size());
+  if (n == 0) return -1;
+  int best = 0;
+  float bestD = 1e30f;
+  auto consider = [&](int i) {
+    float d = (Flat(pts[i].position) - Flat(p)).sqrLength() + 0.25f * std::pow(pts[i].position.y - p.y, 2.f);
+    if (d < bestD) {
+      bestD = d;
+      best = i;
+    }
+  };
+  if (hint < 0 || hint >= n) {
+    for (int i = 0; i < n; ++i) consider(i);
+  } else {
+    for (int k = -back; k <= ahead; ++k) consider(((hint + k) % n + n) % n);
+  }
+  return best;
+}
 float Heading(const Vec3& v) { return std::atan2(v.x, v.z); }
 float WrapAngle(float a) {
   while (a > kPi) a -= 2 * kPi;
@@ -237,25 +261,7 @@ std::string TrackPath(const std::string& contentDir, const std::string& name) {
   return contentDir + "/tracks/" + name + ".json";
 }
 
-int RacingLine::Nearest(const Vec3& p, int hint) const {
-  int n = static_cast<int>(points.size());
-  if (n == 0) return -1;
-  int best = 0;
-  float bestD = 1e30f;
-  auto consider = [&](int i) {
-    float d = (Flat(points[i].position) - Flat(p)).sqrLength() + 0.25f * std::pow(points[i].position.y - p.y, 2.f);
-    if (d < bestD) {
-      bestD = d;
-      best = i;
-    }
-  };
-  if (hint < 0 || hint >= n) {
-    for (int i = 0; i < n; ++i) consider(i);
-  } else {
-    for (int k = -8; k <= 24; ++k) consider(((hint + k) % n + n) % n);
-  }
-  return best;
-}
+int RacingLine::Nearest(const Vec3& p, int hint) const { return NearestOnLoop(points, p, hint, 8, 24); }
 
 RacingLinePoint RacingLine::At(float s) const {
   if (points.empty()) return {};
@@ -280,25 +286,7 @@ RacingLinePoint RacingLine::At(float s) const {
   return r;
 }
 
-int Track::NearestSample(const Vec3& p, int hint) const {
-  int n = static_cast<int>(centre.size());
-  if (n == 0) return -1;
-  int best = 0;
-  float bestD = 1e30f;
-  auto consider = [&](int i) {
-    float d = (Flat(centre[i].position) - Flat(p)).sqrLength() + 0.25f * std::pow(centre[i].position.y - p.y, 2.f);
-    if (d < bestD) {
-      bestD = d;
-      best = i;
-    }
-  };
-  if (hint < 0 || hint >= n) {
-    for (int i = 0; i < n; ++i) consider(i);
-  } else {
-    for (int k = -30; k <= 60; ++k) consider(((hint + k) % n + n) % n);
-  }
-  return best;
-}
+int Track::NearestSample(const Vec3& p, int hint) const { return NearestOnLoop(centre, p, hint, 30, 60); }
 
 bool BuildTrack(const TrackData& data, Track* out, std::string* error) {
   std::string scratch;
