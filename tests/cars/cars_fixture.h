@@ -17,6 +17,7 @@
 #include "cars/game_manager.h"
 #include "cars/register_cars.h"
 #include "environment/game_environment.h"
+#include "environment/fresh_save.h"
 #include "environment/my_player_prefs.h"
 #include "environment/register_environment.h"
 #include "platform/audio/audio_source.h"
@@ -84,11 +85,7 @@ class CarsTest : public ::testing::Test {
   fs::path content = fs::path(h.dataDir()) / "content";
 
   void SetUp() override {
-    engine::SetDataFolderOverride(fs::path(h.dataDir()) / "save");
-    engine::SecureStore::Options vaultOnly;
-    vaultOnly.useSecretService = false;
-    engine::SetCredentialStoreOptions(vaultOnly);
-    MyPlayerPrefs::ResetForTests();
+    UseFreshSave(fs::path(h.dataDir()) / "save");
     GameEnvironment::ResetForTests();
     engine::SetSystemLanguage(engine::SystemLanguage::English);
     engine::Material::ClearRegistry();

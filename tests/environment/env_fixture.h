@@ -11,6 +11,7 @@
 #include <string>
 
 #include "environment/game_environment.h"
+#include "environment/fresh_save.h"
 #include "environment/my_player_prefs.h"
 #include "environment/race_environment.h"
 #include "environment/register_environment.h"
@@ -47,11 +48,7 @@ class EnvTest : public ::testing::Test {
   fs::path content = fs::path(h.dataDir()) / "content";
 
   void SetUp() override {
-    engine::SetDataFolderOverride(fs::path(h.dataDir()) / "save");
-    engine::SecureStore::Options vaultOnly;
-    vaultOnly.useSecretService = false;
-    engine::SetCredentialStoreOptions(vaultOnly);
-    MyPlayerPrefs::ResetForTests();
+    UseFreshSave(fs::path(h.dataDir()) / "save");
     GameEnvironment::ResetForTests();
     RaceEnvironment::ResetAllForTests();
     engine::SetScreen(&screen);

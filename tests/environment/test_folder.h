@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "environment/fresh_save.h"
 #include "environment/my_player_prefs.h"
 #include "environment/save_manager.h"
 #include "platform/core/log.h"
@@ -21,11 +22,7 @@ class DataFolderTest : public ::testing::Test {
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(dir_);
     engine::Log::SetEcho(false);  // expected damage reports stay out of the output
-    engine::SetDataFolderOverride(dir_);
-    engine::SecureStore::Options vaultOnly;
-    vaultOnly.useSecretService = false;
-    engine::SetCredentialStoreOptions(vaultOnly);
-    MyPlayerPrefs::ResetForTests();
+    UseFreshSave(dir_);
     SaveManager::ResetForTests();
   }
   void TearDown() override {
