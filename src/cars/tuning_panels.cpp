@@ -43,7 +43,6 @@ class QuietLoad : public engine::LoadContext {
   void error(const std::string&) override { failed = true; }
   void deferRef(const std::string&, std::function<std::string(engine::GameObject*)>) override {}
   engine::GameObject* resource(const std::string&) override { return nullptr; }
-  engine::GameObject* currentObject() override { return nullptr; }
   bool failed = false;
 };
 

@@ -25,10 +25,6 @@ double gFixedAccumulator = 0;
 
 void Engine::AddHook(HookPoint at, std::function<void()> fn) { hooks(at).push_back(std::move(fn)); }
 
-void Engine::ClearHooks() {
-  for (int i = 0; i < 6; ++i) hooks(static_cast<HookPoint>(i)).clear();
-}
-
 void Engine::Quit(int exitCode) {
   quit_ = true;
   exitCode_ = exitCode;

@@ -42,7 +42,6 @@ class Engine {
   static Backend* backend() { return backend_; }
   // Registers an engine module's work at a point of the frame.
   static void AddHook(HookPoint at, std::function<void()> fn);
-  static void ClearHooks();
   // Asks the loop to end after this frame (Application.Quit).
   static void Quit(int exitCode = 0);
   static bool quitRequested() { return quit_; }

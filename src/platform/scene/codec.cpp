@@ -21,8 +21,6 @@ std::string LoadContext::fieldPath() const {
 namespace json_access {
 bool isNull(const Json& j) { return j.is_null(); }
 bool isArray(const Json& j) { return j.is_array(); }
-bool isObject(const Json& j) { return j.is_object(); }
-bool isString(const Json& j) { return j.is_string(); }
 size_t size(const Json& j) { return j.size(); }
 const Json& at(const Json& j, size_t i) { return j.at(i); }
 const Json* member(const Json& j, const char* key) {
@@ -30,24 +28,11 @@ const Json* member(const Json& j, const char* key) {
   auto it = j.find(key);
   return it == j.end() ? nullptr : &*it;
 }
-std::string asString(const Json& j) { return j.is_string() ? j.get<std::string>() : j.dump(); }
-std::string dump(const Json& j) { return j.dump(); }
-std::vector<std::string> keys(const Json& j) {
-  std::vector<std::string> out;
-  if (j.is_object())
-    for (auto it = j.begin(); it != j.end(); ++it) out.push_back(it.key());
-  return out;
-}
-const Json& memberAt(const Json& j, const std::string& key) { return j.at(key); }
 void setArray(Json& out) { out = Json::array(); }
 Json& append(Json& arr) {
   arr.push_back(nullptr);
   return arr.back();
 }
-void setObject(Json& out) { out = Json::object(); }
-Json& setMember(Json& obj, const std::string& key) { return obj[key]; }
-void setString(Json& out, const std::string& s) { out = s; }
-void setNull(Json& out) { out = nullptr; }
 }  // namespace json_access
 
 namespace {

@@ -31,8 +31,6 @@ class LoadContext {
   virtual void deferRef(const std::string& path, std::function<std::string(GameObject*)> assign) = 0;
   // A template by resource path (null with an error when missing).
   virtual GameObject* resource(const std::string& path) = 0;
-  // The object whose fields are being read.
-  virtual GameObject* currentObject() = 0;
   void pushField(const std::string& name) { fieldPath_.push_back(name); }
   void popField() { fieldPath_.pop_back(); }
   std::string fieldPath() const;
@@ -53,21 +51,11 @@ class CloneContext {
 namespace json_access {
 bool isNull(const Json& j);
 bool isArray(const Json& j);
-bool isObject(const Json& j);
-bool isString(const Json& j);
 size_t size(const Json& j);
 const Json& at(const Json& j, size_t i);
 const Json* member(const Json& j, const char* key);
-std::string asString(const Json& j);
-std::string dump(const Json& j);
-std::vector<std::string> keys(const Json& j);
-const Json& memberAt(const Json& j, const std::string& key);
 void setArray(Json& out);
 Json& append(Json& arr);
-void setObject(Json& out);
-Json& setMember(Json& obj, const std::string& key);
-void setString(Json& out, const std::string& s);
-void setNull(Json& out);
 }  // namespace json_access
 
 // Enumerations read from their names ("FR") or numbers.

@@ -40,7 +40,6 @@ class FileContext : public LoadContext {
     if (!t) error("no resource \"" + path + "\"");
     return t;
   }
-  GameObject* currentObject() override { return current; }
 
   GameObject* findPath(const std::string& path) const {
     size_t slash = path.find('/');
@@ -71,15 +70,13 @@ class FileContext : public LoadContext {
     deferred.clear();
   }
 
-  void setObject(GameObject* go, std::string path) {
-    current = go;
+  void setPath(std::string path) {
     objectPath_ = std::move(path);
   }
 
   int errors = 0;
   std::vector<Deferred> deferred;
   std::vector<GameObject*> roots;
-  GameObject* current = nullptr;
 
  private:
   std::string label_;
@@ -218,7 +215,7 @@ GameObject* BuildObject(const Json& j, Transform* parent, Scene& scene, FileCont
   std::string fallback = parentPath.empty() ? "[" + std::to_string(index) + "]"
                                             : parentPath + "/[" + std::to_string(index) + "]";
   if (!j.is_object()) {
-    ctx.setObject(nullptr, fallback);
+    ctx.setPath(fallback);
     ctx.error("expected an object");
     return nullptr;
   }
@@ -226,7 +223,7 @@ GameObject* BuildObject(const Json& j, Transform* parent, Scene& scene, FileCont
   if (auto it = j.find("name"); it != j.end()) {
     if (it->is_string()) name = it->get<std::string>();
     else {
-      ctx.setObject(nullptr, fallback);
+      ctx.setPath(fallback);
       ctx.error("\"name\" must be a string");
     }
   }
@@ -234,7 +231,7 @@ GameObject* BuildObject(const Json& j, Transform* parent, Scene& scene, FileCont
   World& w = World::get();
   GameObject* go = nullptr;
   if (auto it = j.find("template"); it != j.end()) {
-    ctx.setObject(nullptr, path);
+    ctx.setPath(path);
     if (!it->is_string()) {
       ctx.error("\"template\" must be a resource path");
       return nullptr;
@@ -252,10 +249,10 @@ GameObject* BuildObject(const Json& j, Transform* parent, Scene& scene, FileCont
     go = w.newObject(name, rect, parent, parent ? nullptr : &scene, false);
   }
   if (!parent) ctx.roots.push_back(go);
-  ctx.setObject(go, path);
+  ctx.setPath(path);
   for (auto it = j.begin(); it != j.end(); ++it) {
     const std::string& k = it.key();
-    ctx.setObject(go, path);
+    ctx.setPath(path);
     if (k == "name" || k == "template" || k == "components" || k == "children") continue;
     if (k == "active") {
       FieldGuard g(ctx, k);
@@ -289,7 +286,7 @@ GameObject* BuildObject(const Json& j, Transform* parent, Scene& scene, FileCont
       ctx.error("expected an array");
     } else {
       for (size_t i = 0; i < it->size(); ++i) {
-        ctx.setObject(go, path);
+        ctx.setPath(path);
         ReadComponent((*it)[i], go, ctx, i);
       }
     }
