@@ -15,6 +15,8 @@ namespace {
 using Json = nlohmann::json;
 
 std::string Float(float v) {
+  // JSON readers take "-0" for the integer 0 and lose the sign; "-0.0" keeps it.
+  if (v == 0 && std::signbit(v)) return "-0.0";
   char buf[32];
   auto res = std::to_chars(buf, buf + sizeof buf, v);
   return std::string(buf, res.ptr);
