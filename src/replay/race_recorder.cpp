@@ -359,6 +359,11 @@ void RaceRecorder::GetReady(GameObject* Car) {
   }
   PlayRacer = Ref<GhostRacer>(g);
   StripPhysics(Car);
+  // The car's own wheel smoke rated its live slip; a replay starts clean and smokes as recorded.
+  for (engine::ParticleSystem* ps : Car->GetComponentsInChildren<engine::ParticleSystem>(true)) {
+    ps->emissionEnabled = false;
+    ps->Clear();
+  }
 
   if (GameObject* pref = SmokePref.get()) {
     GameObject* smoke = engine::Instantiate(pref, &Car->transform());
