@@ -1,6 +1,7 @@
 #include "replay/ghost_record.h"
 
 #include <bit>
+#include <cstring>
 #include <cmath>
 #include <limits>
 
@@ -31,9 +32,42 @@ std::uint32_t GetU32(const std::uint8_t* p) {
 }
 
 std::int32_t GetI32(const std::uint8_t* p) { return static_cast<std::int32_t>(GetU32(p)); }
-float GetF32(const std::uint8_t* p) { return std::bit_cast<float>(GetU32(p)); }
 
-bool Absurd(float v) { return !std::isfinite(v) || std::fabs(v) > kMaxCoordinate; }
+// Floats travel as little-endian IEEE 754 singles; on a little-endian host that is a plain copy.
+float GetF32(const std::uint8_t* p) {
+  if constexpr (std::endian::native == std::endian::little) {
+    float f;
+    std::memcpy(&f, p, 4);
+    return f;
+  } else {
+    return std::bit_cast<float>(GetU32(p));
+  }
+}
+
+void PutF32(char* p, float f) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(p, &f, 4);
+  } else {
+    const std::uint32_t v = std::bit_cast<std::uint32_t>(f);
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+  }
+}
+
+// One sample's 18 bytes at `p`.
+void WriteSample(char* p, const Sample& s) {
+  p[0] = s.smoke ? 1 : 0;
+  p[1] = s.brakeLight ? 1 : 0;
+  p[2] = static_cast<char>(s.dt);
+  PutF32(p + 3, s.pos[0]);
+  PutF32(p + 7, s.pos[1]);
+  PutF32(p + 11, s.pos[2]);
+  p[15] = static_cast<char>(s.rot[0]);
+  p[16] = static_cast<char>(s.rot[1]);
+  p[17] = static_cast<char>(s.rot[2]);
+}
+
+// Not finite, or farther than any track: NaN fails the comparison, so it counts too.
+bool Absurd(float v) { return !(std::fabs(v) <= kMaxCoordinate); }
 
 }  // namespace
 
@@ -42,11 +76,9 @@ std::uint8_t DtByte(float seconds) { return LowByte(seconds * 256.f); }
 std::uint8_t AngleByte(float degrees) { return LowByte(degrees * kDegreesToByte); }
 
 void AppendSample(std::string& out, const Sample& s) {
-  out.push_back(s.smoke ? 1 : 0);
-  out.push_back(s.brakeLight ? 1 : 0);
-  out.push_back(static_cast<char>(s.dt));
-  for (float p : s.pos) PutU32(out, std::bit_cast<std::uint32_t>(p));
-  for (std::uint8_t r : s.rot) out.push_back(static_cast<char>(r));
+  const std::size_t at = out.size();
+  out.resize(at + kSampleBytes);
+  WriteSample(out.data() + at, s);
 }
 
 std::string Encode(const Record& r) {
@@ -64,7 +96,13 @@ std::string Encode(const Record& r) {
   PutU32(out, static_cast<std::uint32_t>(r.car));
   PutU32(out, static_cast<std::uint32_t>(r.wheel));
   PutU32(out, static_cast<std::uint32_t>(r.paint));
-  for (const Sample& s : r.samples) AppendSample(out, s);
+  const std::size_t at = out.size();
+  out.resize(at + r.samples.size() * kSampleBytes);
+  char* p = out.data() + at;
+  for (const Sample& s : r.samples) {
+    WriteSample(p, s);
+    p += kSampleBytes;
+  }
   return out;
 }
 
@@ -117,26 +155,27 @@ bool Decode(const std::uint8_t* data, std::size_t size, Record& out, std::string
   if (info) info->headerBytes = at;
 
   const std::size_t whole = (size - at) / kSampleBytes;
-  out.samples.reserve(whole);
+  out.samples.resize(whole);
   std::string note;
-  for (std::size_t i = 0; i < whole; ++i, at += kSampleBytes) {
+  std::size_t kept = 0;
+  for (; kept < whole; ++kept, at += kSampleBytes) {
     const std::uint8_t* p = data + at;
-    Sample s;
-    s.smoke = p[0] != 0;
-    s.brakeLight = p[1] != 0;
-    s.dt = p[2];
+    Sample& s = out.samples[kept];
     s.pos[0] = GetF32(p + 3);
     s.pos[1] = GetF32(p + 7);
     s.pos[2] = GetF32(p + 11);
-    if (Absurd(s.pos[0]) || Absurd(s.pos[1]) || Absurd(s.pos[2])) {
-      note = "sample " + std::to_string(i) + " has a position that is not finite or beyond 100 km; the samples end there";
+    if (Absurd(s.pos[0]) | Absurd(s.pos[1]) | Absurd(s.pos[2])) {
+      note = "sample " + std::to_string(kept) + " has a position that is not finite or beyond 100 km; the samples end there";
       break;
     }
+    s.smoke = p[0] != 0;
+    s.brakeLight = p[1] != 0;
+    s.dt = p[2];
     s.rot[0] = p[15];
     s.rot[1] = p[16];
     s.rot[2] = p[17];
-    out.samples.push_back(s);
   }
+  out.samples.resize(kept);
   if (info) {
     info->trailingBytes = size - at;
     if (note.empty() && info->trailingBytes > 0)
