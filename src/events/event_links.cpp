@@ -21,6 +21,7 @@ void RaceMenuLinks::ResetForTests() {
   StopRecorder.Clear();
   SaveRecord = nullptr;
   GoReplay = nullptr;
+  BriefingOpened.Clear();
   ShowNewCar.Clear();
   ShowNewWheel.Clear();
   EventMenu::League.reset();

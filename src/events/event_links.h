@@ -65,6 +65,8 @@ struct RaceMenuLinks {
   // null: no recorder ("" is sent).
   static inline std::function<std::string(const std::string& path)> SaveRecord;
   static inline std::function<void()> GoReplay;  // the replay of the run just finished
+  // A briefing screen started (its object): the layers above add their parts to it.
+  static inline engine::Event<engine::GameObject*> BriefingOpened;
 
   // --- new-item pop-ups ------------------------------------------------------------------------
   static inline engine::Event<std::string> ShowNewCar;    // car picture name

@@ -96,11 +96,14 @@ void GhostToggle::Update() {
 
 void GhostToggle::Refresh() {
   ChallengeSetup* b = ChallengeSetup::Instance.get();
-  if (!b || !b->filled() || b->Race.OnLine) {
-    // The online event races other players' ghosts, chosen on its own screen.
-    gameObject()->SetActive(b == nullptr || !b->Race.OnLine);
+  if (!b) return;
+  // The online event races other players' ghosts, chosen on its own screen.
+  const RaceSetup* entry = GameEnvironment::GetRaceByIdx(b->Challenge_ID);
+  if ((entry && entry->OnLine) || (b->filled() && b->Race.OnLine)) {
+    gameObject()->SetActive(false);
     return;
   }
+  if (!b->filled()) return;  // the briefing fills itself in its first frame
   shownRace_ = b->Challenge_ID;
   shownStage_ = b->CurrentStage;
   const std::optional<int> best = BestGhost::StoredScore(b->Race.Challenge_ID, b->Challenge.Type);

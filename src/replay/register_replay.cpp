@@ -1,7 +1,10 @@
 #include "replay/register_replay.h"
 
 #include "events/event_links.h"
+#include "platform/core/log.h"
+#include "platform/core/objects.h"
 #include "platform/scene/describe.h"
+#include "platform/scene/resources.h"
 #include "race/race_hooks.h"
 #include "replay/best_ghost.h"
 #include "replay/ghost_racer.h"
@@ -13,7 +16,7 @@ namespace {
 RaceRecorder* Live() { return RaceRecorder::instance.get(); }
 
 // Kept so a second install replaces its handlers instead of doubling them.
-engine::Subscription gSpawned, gRunStart, gFinish, gHudEnd, gDestroy, gStop;
+engine::Subscription gSpawned, gRunStart, gFinish, gHudEnd, gDestroy, gStop, gBriefing;
 }  // namespace
 
 void RegisterReplayTypes() {
@@ -63,6 +66,17 @@ void InstallReplay() {
     if (!r) return;
     if (r->Enabled && r->isRec) r->StopRec();
     r->StopPlay();
+  });
+  RaceMenuLinks::BriefingOpened.Remove(gBriefing);
+  gBriefing = RaceMenuLinks::BriefingOpened.Add([](engine::GameObject* briefing) {
+    // The best-run ghost switch, below the restriction panel.
+    if (!briefing || briefing->transform().Find("GhostSwitch")) return;
+    engine::GameObject* t = engine::Resources::Exists("Replay/GhostSwitch") ? engine::Resources::Load("Replay/GhostSwitch") : nullptr;
+    if (!t) {
+      engine::Log::ErrorOnce("no-ghost-switch", "No resource template \"Replay/GhostSwitch\"; the briefing has no ghost switch");
+      return;
+    }
+    engine::Instantiate(t, &briefing->transform());
   });
   RaceMenuLinks::SaveRecord = [](const std::string& path) -> std::string {
     RaceRecorder* r = Live();

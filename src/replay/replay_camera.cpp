@@ -59,6 +59,11 @@ void ReplayFollow::OnDestroy() {
 engine::VehicleCamera* ReplayFollow::rig() const { return GetComponent<engine::VehicleCamera>(); }
 
 void ReplayFollow::Snap() {
+  if (orbiting_) {
+    // A seek or a new play ends the orbit without its callback: the replay is running again.
+    StopAllRoutines();
+    orbiting_ = false;
+  }
   engine::GameObject* t = Target.get();
   engine::VehicleCamera* cam = rig();
   if (!t || !cam) return;

@@ -21,6 +21,7 @@
 #include "race/autoplay.h"
 #include "platform/scene/scene_manager.h"
 #include "race/game_gui.h"
+#include "environment/race_environment.h"
 #include "replay/race_recorder.h"
 #include "replay/ui_replay.h"
 #include "support/harness.h"
@@ -143,9 +144,10 @@ TEST_F(ReplayShots, AGhostDrivesBesideThePlayersCar) {
   std::string error;
   ASSERT_TRUE(BeginFreePractice("track_1", true, error)) << error;
   Engine::SetBackend(window.get());
-  Capture(4.6, "ghost_race.png");  // just after the start, both cars in view
+  // Just after the start both cars are in view; a busy machine draws fewer frames a second.
+  for (int i = 0; i < 60 && !(RaceEnvironment::isStart && r->PlayIdx > 3); ++i) Capture(0.25, "ghost_race.png");
   ASSERT_TRUE(r->PlayObj);
-  EXPECT_GT(r->PlayIdx, 1);  // the ghost plays with the run
+  EXPECT_GT(r->PlayIdx, 3);  // the ghost plays with the run
   EXPECT_EQ(FindObjectsOfType<VehicleController>().size(), 1u);  // the ghost has no physics
   // With the clock stopped, hiding the ghost is the only change between two frames.
   Time::timeScale = 0;

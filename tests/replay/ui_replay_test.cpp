@@ -4,6 +4,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/slider.h"
+#include "platform/vehicle/components/vehicle_camera.h"
 #include "replay_fixture.h"
 
 namespace replaytest {
@@ -141,6 +142,31 @@ TEST_F(ControlsTest, RecordModeHidesThePanelUntilPausedAndBlinksOnPhones) {
     RaceRecorder::Destroy();
     h.frame();
   }
+}
+
+TEST_F(ControlsTest, TheEndOrbitsTheCarThenPausesAndPlayStartsAgain) {
+  GameObject::Create("RaceCamera")->AddComponent<VehicleCamera>();
+  Open(40);  // about 3.9 s of record
+  ReplayCamera::Begin(ghost);
+  Transform& cam = VehicleCamera::Instance->transform();
+  ui->Play();
+  h.seconds(4.5);
+  EXPECT_FALSE(rec->isPlay);
+  EXPECT_GT(Time::timeScale, 0.f);  // orbiting
+  const Vec3 before = cam.position();
+  h.seconds(0.5);
+  EXPECT_GT(Vec3::Distance(before, cam.position()), 0.3f);
+  EXPECT_NEAR(Vec3::Distance(cam.position(), ghost->transform().position()),
+              Vec3::Distance(before, ghost->transform().position()), 0.01f);  // about the car
+
+  ui->Play();  // in the orbit: the replay starts again and the old orbit's pause never comes
+  h.frame();
+  EXPECT_LT(X(ghost), 1.f);
+  h.seconds(4.5);
+  EXPECT_GT(Time::timeScale, 0.f);
+  h.seconds(5.0);
+  EXPECT_EQ(Time::timeScale, 0.f);  // the new orbit ended in a pause
+  EXPECT_TRUE(ui->PlayBtn->activeSelf());
 }
 
 }  // namespace
