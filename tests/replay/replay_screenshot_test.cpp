@@ -8,6 +8,9 @@
 
 #include "app/register_all.h"
 #include "events/autoplay_race.h"
+#include "events/challenge_setup.h"
+#include "platform/scene/resources.h"
+#include "platform/ui/canvas.h"
 #include "events/results/race_finish.h"
 #include "platform/backend/sdl/window_backend.h"
 #include "platform/core/engine.h"
@@ -116,6 +119,34 @@ TEST_F(ReplayShots, TheReplayShowsTheCarOnTheTrackUnderTheControls) {
   });
   ASSERT_EQ(code, kAutoplayRaceDone) << json;
   EXPECT_TRUE(drawn);
+}
+
+TEST_F(ReplayShots, TheBriefingShowsTheBestRunSwitchClearOfItsNeighbours) {
+  RUN_WITH_DISPLAY("ReplayShots.TheBriefingShowsTheBestRunSwitchClearOfItsNeighbours");
+  std::string json;
+  ASSERT_EQ(RunAutoplayRace(1, "Easy", json), kAutoplayRaceDone) << json;
+  ASSERT_NE(SceneManager::LoadSceneNow("Empty"), nullptr);
+  GameObject* canvas = GameObject::CreateUI("Canvas");
+  canvas->AddComponent<Canvas>();
+  GameObject::Create("Camera")->AddComponent<Camera>();
+  GameObject* b = Instantiate(Resources::Load("Events/ChallengeSetup"), &canvas->transform());
+  b->GetComponent<ChallengeSetup>()->Challenge_ID = 1;
+  Engine::SetBackend(window.get());
+  const Texture2D shot = Capture(0.5, "briefing.png");
+  Transform* sw = b->transform().Find("GhostSwitch");
+  ASSERT_NE(sw, nullptr);
+  for (const char* part : {"Label", "Info"}) {
+    Text* t = sw->Find(part)->gameObject()->GetComponent<Text>();
+    EXPECT_GT(GlyphPixels(shot, t->screenRect()), 30) << part << ": " << t->text;
+  }
+  const Rect mine = sw->gameObject()->rectTransform()->screenRect();
+  for (const char* other : {"Conditions", "Cars", "BtnExit", "BtnGarage", "BtnStart", "Stages/Stage_0"}) {
+    const Rect r = b->transform().Find(other)->gameObject()->rectTransform()->screenRect();
+    const bool apart = mine.x + mine.width <= r.x || r.x + r.width <= mine.x || mine.y + mine.height <= r.y ||
+                       r.y + r.height <= mine.y;
+    EXPECT_TRUE(apart) << "the switch overlaps " << other;
+  }
+  Engine::SetBackend(&h.backend());
 }
 
 // Pixels that differ clearly between two shots of the same size.
