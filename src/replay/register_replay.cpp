@@ -67,8 +67,8 @@ void InstallReplay() {
     if (r->Enabled && r->isRec) r->StopRec();
     r->StopPlay();
   });
-  RaceMenuLinks::BriefingOpened.Remove(gBriefing);
-  gBriefing = RaceMenuLinks::BriefingOpened.Add([](engine::GameObject* briefing) {
+  BriefingLinks::Opened.Remove(gBriefing);
+  gBriefing = BriefingLinks::Opened.Add([](engine::GameObject* briefing) {
     // The best-run ghost switch, below the restriction panel.
     if (!briefing || briefing->transform().Find("GhostSwitch")) return;
     engine::GameObject* t = engine::Resources::Exists("Replay/GhostSwitch") ? engine::Resources::Load("Replay/GhostSwitch") : nullptr;

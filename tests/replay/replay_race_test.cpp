@@ -6,7 +6,7 @@
 #include "environment/pref_keys.h"
 #include "events/autoplay_race.h"
 #include "events/challenge_setup.h"
-#include "events/results/race_finish.h"
+#include "race/results/race_finish.h"
 #include "platform/ui/toggle.h"
 #include "race/game_gui.h"
 #include "platform/vehicle/components/vehicle_controller.h"

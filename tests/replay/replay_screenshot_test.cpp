@@ -11,7 +11,7 @@
 #include "events/challenge_setup.h"
 #include "platform/scene/resources.h"
 #include "platform/ui/canvas.h"
-#include "events/results/race_finish.h"
+#include "race/results/race_finish.h"
 #include "platform/backend/sdl/window_backend.h"
 #include "platform/core/engine.h"
 #include "platform/core/objects.h"
