@@ -260,10 +260,7 @@ void RaceRecorder::Adopt(const ghostrec::Record& r, std::shared_ptr<List> list) 
   hasRec = true;
 }
 
-bool RaceRecorder::LoadRecordBytes(const std::string& bytes) {
-  hasRec = false;
-  if (!Enabled || bytes.empty()) return false;
-  ghostrec::Record r;
+bool RaceRecorder::Readable(const std::string& bytes, ghostrec::Record& r) const {
   ghostrec::DecodeInfo info;
   std::string error;
   if (!ghostrec::Decode(bytes, r, error, &info)) {
@@ -271,7 +268,13 @@ bool RaceRecorder::LoadRecordBytes(const std::string& bytes) {
     return false;
   }
   if (!info.note.empty()) Log::Warning("Ghost record of {0}: {1}", r.name, info.note);
-  if (!Usable(r)) return false;
+  return Usable(r);
+}
+
+bool RaceRecorder::LoadRecordBytes(const std::string& bytes) {
+  hasRec = false;
+  ghostrec::Record r;
+  if (!Enabled || bytes.empty() || !Readable(bytes, r)) return false;
   auto list = std::make_shared<List>();
   list->reserve(r.samples.size());
   for (const ghostrec::Sample& s : r.samples) list->push_back(RecPos::FromSample(s));
@@ -282,16 +285,8 @@ bool RaceRecorder::LoadRecordBytes(const std::string& bytes) {
 engine::Routine RaceRecorder::LoadRecord() {
   hasRec = false;
   if (!Enabled || !TrackData || TrackData->empty()) co_return;
-  const std::string bytes = *TrackData;
   ghostrec::Record r;
-  ghostrec::DecodeInfo info;
-  std::string error;
-  if (!ghostrec::Decode(bytes, r, error, &info)) {
-    Log::Error("Ghost record rejected: {0}; the race runs without a ghost", error);
-    co_return;
-  }
-  if (!info.note.empty()) Log::Warning("Ghost record of {0}: {1}", r.name, info.note);
-  if (!Usable(r)) co_return;
+  if (!Readable(*TrackData, r)) co_return;
   auto list = std::make_shared<List>();
   list->reserve(r.samples.size());
   double since = engine::Time::realtimeSinceStartup;

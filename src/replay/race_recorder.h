@@ -109,6 +109,8 @@ class RaceRecorder : public engine::Component {
  private:
   engine::Routine Recording();
   engine::Routine Playback();
+  // Decodes `bytes` into `record` and checks it is a ghost this game can show (logged when not).
+  bool Readable(const std::string& bytes, ghostrec::Record& record) const;
   bool Usable(ghostrec::Record& record) const;
   void Adopt(const ghostrec::Record& record, std::shared_ptr<List> list);
   void Place(int from, float e);
