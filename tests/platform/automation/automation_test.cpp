@@ -5,7 +5,9 @@
 #include "platform/backend/headless/headless_backend.h"
 #include "platform/core/engine.h"
 #include "platform/scene/describe.h"
+#include "platform/core/format.h"
 #include "platform/ui/selectable.h"
+#include "platform/ui/slider.h"
 #include "support/harness.h"
 #include "support/log_capture.h"
 
@@ -47,6 +49,10 @@ const char* kMenu = R"({"objects": [
       {"name": "BtnReset", "active": false, "rect": {"pos": [400, 200], "size": [100, 50]},
        "components": [{"type": "Image"},
                       {"type": "Button", "onClick": [{"target": "Logic", "call": "Counter.Reset"}]}]},
+      {"name": "Volume", "rect": {"pos": [0, -400], "size": [1000, 40]},
+       "components": [{"type": "Image"}, {"type": "Slider", "value": 0.5}]},
+      {"name": "Veil", "active": false, "rect": {"pos": [0, -400], "size": [1200, 100]},
+       "components": [{"type": "Image"}]},
       {"name": "Sound", "rect": {"pos": [-400, 0], "size": [50, 50]},
        "components": [{"type": "Image"},
                       {"type": "Toggle", "onValueChanged": [{"target": "Logic", "call": "Counter.SetOn"}]}]}]}]},
@@ -146,6 +152,24 @@ TEST_F(Automation, DumpShowsTimeScaleAndBoundOperations) {
                            "Canvas/Main/Sound [on] (selectable) change=Counter.SetOn\n",
                            "Canvas/Main/BtnReset (inactive) (disabled) click=Counter.Reset\n"})
     EXPECT_NE(dump.find(line), std::string::npos) << line << "\n" << dump;
+}
+
+TEST_F(Automation, DragMovesASliderByScreenPixels) {
+  auto* volume = h.get("Canvas/Main/Volume").GetComponent<Slider>();
+  float width = h.get("Canvas/Main/Volume").rectTransform()->screenRect().width;
+  // A fifth of the bar to the right, then back past the start.
+  EXPECT_EQ(h.runScript(Format("drag Canvas/Main/Volume {0} 0\n", width * 0.2f)), "");
+  EXPECT_NEAR(volume->value(), 0.7f, 0.01f);
+  EXPECT_FALSE(Input::GetMouseButton(0));  // released at the end
+  EXPECT_EQ(h.runScript(Format("drag Canvas/Main/Volume {0} 30\n", -width)), "");
+  EXPECT_EQ(volume->value(), 0);
+
+  h.get("Canvas/Main/Veil").SetActive(true);
+  EXPECT_EQ(h.runScript("drag Canvas/Main/Volume 50 0"),
+            "test script:1: drag Canvas/Main/Volume: the pointer at its centre lands on Canvas/Main/Veil");
+  EXPECT_EQ(volume->value(), 0);
+  EXPECT_EQ(h.runScript("drag Canvas/Main/Volume 50"), "test script:1: drag needs 3 argument(s)");
+  EXPECT_EQ(h.runScript("drag Canvas/Main/Volume far 0"), "test script:1: drag needs PATH DX DY (screen pixels)");
 }
 
 // A backend that draws nothing but notes what the screen would show when a
