@@ -54,7 +54,8 @@ TEST_F(ScriptDriving, HoldKeepsKeysDownForGameTime) {
 TEST_F(ScriptDriving, VirtualPadConnectsDrivesAndDisconnects) {
   DriveSettings::controllerType = DriveSettings::ControllerType::Gamepad;
   std::vector<std::string> plugs;
-  Gamepads::hotPlug().Add([&](const GamepadEvent& e) { plugs.push_back((e.connected ? "+" : "-") + e.name); });
+  Subscription watch =
+      Gamepads::hotPlug().Add([&](const GamepadEvent& e) { plugs.push_back((e.connected ? "+" : "-") + e.name); });
   Vec3 start = at();
   EXPECT_EQ(h.runScript("pad connect Test Pad\npad axis righttrigger 1\npad button dpleft down\nwait 2\n"), "");
   EXPECT_EQ(plugs, std::vector<std::string>{"+Test Pad"});
@@ -70,6 +71,7 @@ TEST_F(ScriptDriving, VirtualPadConnectsDrivesAndDisconnects) {
   EXPECT_TRUE(Input::GetJoystickNames().empty());
   EXPECT_EQ(Input::GetAxis("Axis6"), 0) << "a pad that leaves lets go of everything";
   EXPECT_FALSE(Input::GetJoystickButton(0));
+  Gamepads::hotPlug().Remove(watch);
 
   struct Case {
     const char* script;

@@ -197,6 +197,9 @@ bool SdlVirtualPad::connect(const std::string& name, std::string& error) {
     SDL_JoystickDetachVirtual(index);
     return false;
   }
+  // SDL reads a virtual trigger across the whole raw range; its raw 0 would be half pressed.
+  setAxis(PadAxis::LeftTrigger, 0);
+  setAxis(PadAxis::RightTrigger, 0);
   return true;
 }
 
@@ -224,8 +227,8 @@ void SdlVirtualPad::setButton(PadButton b, bool down) {
 
 void SdlVirtualPad::setAxis(PadAxis a, float value) {
   if (!joy_ || a >= PadAxis::Count) return;
-  // A virtual controller's trigger reads its raw 0..32767 as 0..1, like a stick's positive half.
   float v = std::clamp(value, IsTrigger(a) ? 0.f : -1.f, 1.f);
+  if (IsTrigger(a)) v = v * 2 - 1;  // raw -32767..32767 reads as 0..1
   SDL_JoystickSetVirtualAxis(joy_, kSdlAxis[static_cast<int>(a)], static_cast<Sint16>(std::lround(v * 32767)));
 }
 
