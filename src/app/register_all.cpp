@@ -2,6 +2,7 @@
 
 #include "cars/register_cars.h"
 #include "events/register_events.h"
+#include "online/register_online.h"
 #include "settings/register_settings.h"
 #include "environment/game_environment.h"
 #include "environment/register_environment.h"
@@ -21,6 +22,7 @@ void RegisterAllTypes() {
   RegisterCarsTypes();
   RegisterSettingsTypes();
   RegisterEventsTypes();
+  RegisterOnlineTypes();
   // Start-up runs when the first scene has loaded, so the hook must be in place before.
   InstallGameEnvironment();
 }
