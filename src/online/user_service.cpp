@@ -6,7 +6,7 @@
 #include "environment/game_environment.h"
 #include "environment/my_player_prefs.h"
 #include "environment/pref_keys.h"
-#include "events/event_links.h"
+#include "race/race_links.h"
 #include "online/profile_snapshot.h"
 #include "online/reply_parsing.h"
 #include "platform/core/log.h"

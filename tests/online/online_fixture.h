@@ -13,7 +13,7 @@
 #include "environment/game_environment.h"
 #include "environment/my_player_prefs.h"
 #include "environment/register_environment.h"
-#include "events/event_links.h"
+#include "race/race_links.h"
 #include "events/register_events.h"
 #include "online/register_online.h"
 #include "online/user_service.h"
