@@ -119,12 +119,10 @@ int RunAccountCommand(const AccountCommand& c, std::string& jsonLine, double lim
   UserService::OnLogin.Remove(onLogin);
   UserService::OnGetUserData.Remove(onRestored);
 
-  nlohmann::ordered_json line;
-  line["account"] = c.action;
-  line["ok"] = outcome.ok;
+  auto text = [](const nlohmann::json& v) { return v.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace); };
   std::string name = MyPlayerPrefs::GetString(PrefKeys::CurentName, "Anonymous");
-  line["name"] = outcome.ok ? nlohmann::ordered_json(name) : nlohmann::ordered_json(nullptr);
-  line["error"] = outcome.ok ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(outcome.error);
-  jsonLine = line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  jsonLine = "{\"account\": " + text(c.action) + ", \"ok\": " + (outcome.ok ? "true" : "false") +
+             ", \"name\": " + (outcome.ok ? text(name) : "null") +
+             ", \"error\": " + (outcome.ok ? "null" : text(outcome.error)) + "}";
   return outcome.ok ? kAccountOk : kAccountOnlineError;
 }
