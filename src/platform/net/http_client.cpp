@@ -27,10 +27,8 @@ MultiState& State() {
 
 CURLM* Multi() {
   MultiState& s = State();
-  if (!s.multi) {
-    curl_global_init(CURL_GLOBAL_DEFAULT);
-    s.multi = curl_multi_init();
-  }
+  static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+  if (!s.multi && initialised) s.multi = curl_multi_init();
   if (!s.hooked) {
     s.hooked = true;
     Engine::AddHook(HookPoint::BeforeFrame, [] { Http::Poll(); });
@@ -172,6 +170,15 @@ size_t Http::InFlight() { return State().running.size(); }
 void Http::AbortAll() {
   auto running = State().running;  // Abort edits the map
   for (auto& [easy, r] : running) r->Abort();
+}
+
+void Http::Shutdown() {
+  AbortAll();
+  MultiState& s = State();
+  if (s.multi) {
+    curl_multi_cleanup(s.multi);  // closes the pooled connections
+    s.multi = nullptr;
+  }
 }
 
 void Http::SetWaitPerPoll(int ms) { State().waitPerPollMs = ms > 0 ? ms : 0; }

@@ -69,6 +69,9 @@ class Http {
   static size_t InFlight();
   // Aborts every transfer (quit, tests).
   static void AbortAll();
+  // Aborts every transfer and closes the connections kept open for reuse (quit; tests whose
+  // server is about to stop).
+  static void Shutdown();
 
   // The longest one Poll may wait for network activity while transfers run, ms (default 0: it
   // never waits). A headless run sets its frame time here, so its frames keep pace with the
