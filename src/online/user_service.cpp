@@ -134,6 +134,14 @@ std::string UserService::Endpoint(const std::string& configured) {
   return ServerBase.empty() ? configured : engine::RebaseUrl(configured, ServerBase);
 }
 
+bool UserService::ServiceReachable() {
+  // A self-hosted service on this machine answers without any Internet; the login endpoint
+  // stands for all nine.
+  UserService* s = Instance();
+  if (s && engine::IsLoopbackHost(engine::UrlHost(Endpoint(s->UrlLogin)))) return true;
+  return GameEnvironment::InternetConnected();
+}
+
 std::string UserService::SentToken() { return Token + GameEnvironment::ServerVersion(); }
 
 std::string UserService::GetStatus() { return online::GetStatus(); }

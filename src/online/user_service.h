@@ -84,6 +84,9 @@ class UserService : public engine::Component {
   // DateTime{} (year 1) when none answered.
   static engine::DateTime GetDate();
 
+  // Whether the service can be reached: a service on this machine always, else when the
+  // Internet check succeeds (which may block up to its limit).
+  static bool ServiceReachable();
   // The address actually requested for a configured endpoint.
   static std::string Endpoint(const std::string& configured);
   // Every static back to its start value and the events emptied (tests).
