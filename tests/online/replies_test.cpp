@@ -49,7 +49,7 @@ TEST_F(OnlineTest, RepliesThatAreNotAnHonestSuccessAreServerErrors) {
     ASSERT_EQ(errors.size(), 1u);
     if (c.error.empty()) EXPECT_EQ(errors[0], server);
     else if (c.error == "transport") EXPECT_EQ(errors[0].rfind(server + " (", 0), 0u) << errors[0];
-    else EXPECT_EQ(errors[0], c.error);
+    else EXPECT_EQ(errors[0], GameEnvironment::LocalText(c.error));
     for (const auto& l : log.lines) EXPECT_EQ(l.text.find("Bad gateway"), std::string::npos);  // replies stay out of the log
   }
 }

@@ -121,7 +121,7 @@ TEST_F(OnlineTest, ExpiredSessionReLogsInOnceThenReportsTheError) {
     int logins;                              // requests the service sees
     int changes;
     int changed;                  // OnChange raised
-    std::vector<std::string> errors;
+    std::vector<std::string> errors;  // keys; shown localised
   };
   const char* expired = R"({"errorCode": -2})";
   std::vector<Case> cases = {
@@ -161,7 +161,9 @@ TEST_F(OnlineTest, ExpiredSessionReLogsInOnceThenReportsTheError) {
     EXPECT_EQ(changes, c.changes);
     EXPECT_EQ(changed, c.changed);
     EXPECT_EQ(loggedIn, 0);  // a silent login raises nothing
-    EXPECT_EQ(errors, c.errors);
+    std::vector<std::string> shown;
+    for (const std::string& key : c.errors) shown.push_back(GameEnvironment::LocalText(key));
+    EXPECT_EQ(errors, shown);
     if (c.logins) EXPECT_EQ(UserService::Token, "tok-new");
   }
 }
