@@ -30,10 +30,9 @@ Service::Service(Store& store, ServiceOptions options)
 Reply Service::Handle(const Request& r) {
   if (!all_.Allow(r.remote)) return ErrorReply(kTooManyRequests);
   // Expired sessions and reset codes go now and then, not on every request.
-  if (double now = SteadySeconds(); now - lastSweep_ > 600) {
-    lastSweep_ = now;
+  if (double now = SteadySeconds(), last = lastSweep_.load(); now - last > 600 &&
+                                                               lastSweep_.compare_exchange_strong(last, now))
     store_.DropExpired(NowSeconds());
-  }
   const bool post = r.method == "POST", get = r.method == "GET";
   struct Route {
     const char* path;

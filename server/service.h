@@ -3,6 +3,7 @@
 // success) and, on success, "data" where the endpoint has any.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -118,7 +119,7 @@ class Service {
   std::mutex eventMutex_;
   std::optional<Event> event_;
   double eventReadAt_ = -1;
-  double lastSweep_ = -1;
+  std::atomic<double> lastSweep_{-1};  // steady s of the last sweep of expired rows
 };
 
 // {"errorCode": code}

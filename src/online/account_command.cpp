@@ -68,6 +68,9 @@ std::string CheckAccountCommand(const AccountCommand& c) {
 }
 
 int RunAccountCommand(const AccountCommand& c, std::string& jsonLine, double limitSeconds) {
+  // No scene runs: load the key registry here, or the first upload would carry only this
+  // command's own keys.
+  MyPlayerPrefs::Init();
   Outcome outcome;
   engine::Ref<UserService> client(Client());
   auto fail = [&](std::string) {
