@@ -59,12 +59,14 @@ TEST(HttpFront, ServesOnLoopbackAndLogsNoQueryOrBody) {
   serving.join();
 
   std::lock_guard lock(m);
-  ASSERT_GE(log.size(), 3u);
-  EXPECT_NE(log[1].find("GET /v1/get 200"), std::string::npos) << log[1];
+  ASSERT_EQ(log.size(), 4u);  // the handler threads may write them in any order
+  bool logged = false;
   for (const std::string& line : log) {
+    logged |= line.find("127.0.0.1 GET /v1/get 200") != std::string::npos;
     EXPECT_EQ(line.find("SECRET"), std::string::npos) << line;
     EXPECT_EQ(line.find("hunter2"), std::string::npos) << line;
   }
+  EXPECT_TRUE(logged);
   std::filesystem::remove_all(dir);
 }
 
