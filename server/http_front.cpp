@@ -29,6 +29,9 @@ HttpFront::HttpFront(Service& service, FrontOptions options) : impl_(std::make_u
   s.set_read_timeout(10, 0);
   s.set_write_timeout(10, 0);
   s.set_keep_alive_timeout(5);
+  // Small JSON replies on kept-alive connections: without this, Nagle and delayed ACKs add tens
+  // of milliseconds to every second request.
+  s.set_tcp_nodelay(true);
   if (options_.accessLog) {
     auto log = options_.accessLog;
     s.set_logger([log](const httplib::Request& req, const httplib::Response& res) {

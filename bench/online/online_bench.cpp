@@ -107,6 +107,7 @@ void BM_LeaderboardRead100kPlayersHttp(benchmark::State& state) {
   std::thread serving([&] { front.Run(); });
   httplib::Client client("127.0.0.1", front.port());
   client.set_keep_alive(true);
+  client.set_tcp_nodelay(true);  // as curl, the game's client, does
   size_t i = 0;
   for (auto _ : state) {
     auto res = client.Get(("/v1/top_list?token=" + big.tokens[i++ % big.tokens.size()]).c_str());
