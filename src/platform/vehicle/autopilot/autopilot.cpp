@@ -37,7 +37,11 @@ void Autopilot::PlanSpeeds(const Car& car) {
     float v = std::sqrt(grip * kGravity / k);
     // A slide runs wide of the grip line unless it starts slower: the tyres
     // sliding sideways hold the car with less than their peak.
-    if (inSlide[i]) v = std::sqrt(params.driftSpeedShare * mu * pts[i].grip * kGravity / k);
+    // On a narrow road there is less room to run wide: slower still.
+    if (inSlide[i]) {
+      float room = pts[i].halfWidth > 0 ? Clamp(pts[i].halfWidth / 6.f, 0.7f, 1.f) : 1.f;
+      v = std::sqrt(params.driftSpeedShare * room * mu * pts[i].grip * kGravity / k);
+    }
     speed_[i] = std::min(v, vmax);
   }
   // Acceleration: out of a corner the car can only gain speed so fast;
@@ -123,7 +127,7 @@ VehicleInput Autopilot::Update(const Car& car, float dt) {
     const RacingLinePoint& np = line.points[nearest_];
     Vec3 off = pos - np.position;
     Vec3 right = Vec3::Cross(Vec3::up(), np.tangent);
-    lateral_ = -Vec3::Dot(off, right);
+    lateral_ = Vec3::Dot(off, right);
     float across = std::sqrt(off.x * off.x + off.z * off.z);
     lineFactor = Clamp(1.f - (across - 1.5f) * 0.06f, 0.75f, 1.f);
   }

@@ -48,6 +48,7 @@ enum class DriftEntry : uint8_t {
 // A stretch of the racing line that turns one way, drifted as one slide.
 struct DriftCorner {
   float start = 0;        // m along the line where it begins
+  float turnIn = 0;       // m where it tightens to near its peak: where the slide starts
   float end = 0;          // m where it ends (may exceed the line's length: wraps)
   float sign = 1;         // +1 turning right, -1 left
   float peak = 0;         // 1/m, the tightest curvature in it

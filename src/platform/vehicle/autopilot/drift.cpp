@@ -133,6 +133,16 @@ std::vector<DriftCorner> FindDriftCorners(const RacingLine& line, float minCurva
       merged.push_back(c);
     }
   }
+  for (DriftCorner& c : merged) {
+    c.turnIn = c.end;
+    for (int k = 0; k < n; ++k) {
+      float d = sAt(k);
+      if (d >= c.start && d <= c.end && std::fabs(pts[(first + k) % n].curvature) >= 0.5f * c.peak) {
+        c.turnIn = d;
+        break;
+      }
+    }
+  }
   for (size_t i = 0; i < merged.size(); ++i) {
     DriftCorner& c = merged[i];
     c.drifted = c.turn > 0.45f;
@@ -151,10 +161,10 @@ int Autopilot::CornerAt(float s, float* ahead) const {
     const DriftCorner& c = corners_[i];
     float into = Wrap(s - c.start, L);
     if (into <= c.end - c.start) {
-      *ahead = 0;
+      *ahead = std::max(c.turnIn - c.start - into, 0.f);
       return static_cast<int>(i);
     }
-    float d = Wrap(c.start - s, L);
+    float d = Wrap(c.turnIn - s, L);
     if (d < bestAhead) {
       bestAhead = d;
       best = static_cast<int>(i);
@@ -179,6 +189,7 @@ void Autopilot::DriftDrive(const Car& car, float dt, VehicleInput& in) {
   float ahead = 0;
   const int c = CornerAt(s, &ahead);
   const DriftCorner* corner = c >= 0 ? &corners_[c] : nullptr;
+  const bool inCorner = corner && Wrap(s - corner->start, line.length) <= corner->end - corner->start;
 
   phaseTime_ += dt;
   auto enter = [&](Phase p) {
@@ -193,6 +204,22 @@ void Autopilot::DriftDrive(const Car& car, float dt, VehicleInput& in) {
   };
   const float into = -beta * cornerSign_;  // slide angle in the corner's sense
   const float intoRate = -betaRate_ * cornerSign_;
+  // Room to the road edge on the outside of the slide, m, in half a second
+  // at the present sideways speed, less the tail swinging out.
+  float outsideRoom = 1e9f;
+  {
+    const RacingLinePoint& np = line.points[nearest_];
+    if (np.halfWidth > 0 && cornerSign_ != 0) {
+      float fromCentre = np.offset + lateral_;  // m right of the centre line
+      float room = np.halfWidth + cornerSign_ * fromCentre;  // the outside of a right turn is the left
+      Vec3 right = Vec3::Cross(Vec3::up(), np.tangent);
+      float outward = -cornerSign_ * Vec3::Dot(car.velocity(), right);
+      float tail = 1.f + 2.f * std::sin(Clamp(into, 0.f, 1.2f));
+      outsideRoom = room - std::max(outward, 0.f) * 0.5f - tail;
+    }
+  }
+  // Steering of a turn-in: towards the line, plus `extra` of the lock into the corner.
+  auto turnIn = [&](float extra) { return Clamp(pursuit_ / lock + cornerSign_ * extra, -1.f, 1.f); };
 
   switch (phase_) {
     case Phase::Grip:
@@ -202,16 +229,18 @@ void Autopilot::DriftDrive(const Car& car, float dt, VehicleInput& in) {
       // A corner whose slide ended early is slid again once the car has
       // settled, if enough of it is left.
       bool again = true;
-      if (ahead == 0 && c == corner_) {
+      if (inCorner && c == corner_) {
         float left = Wrap(corner->end - s, line.length);
         again = progress_ - exitedAt_ > std::max(v * 0.8f, 8.f) && left > std::max(v * 1.2f, 12.f) &&
                 left < corner->end - corner->start + 1.f;
       }
-      if (corner && corner->drifted && ahead <= lead && v > params.driftMinSpeed && again) {
+      // Braking is done in a straight line before the slide, not in it.
+      bool slowEnough = v <= targetSpeed_ * 1.12f + 0.5f;
+      if (corner && corner->drifted && ahead <= lead && v > params.driftMinSpeed && again && slowEnough) {
         startSlide(c, v);
       } else {
         phase_ = Phase::Approach;
-        if (ahead > lead) corner_ = -1;  // a corner left in grip may be slid next lap
+        if (!inCorner && ahead > lead) corner_ = -1;  // a corner left in grip may be slid next lap
       }
       break;
     }
@@ -219,7 +248,7 @@ void Autopilot::DriftDrive(const Car& car, float dt, VehicleInput& in) {
       float t = phaseTime_;
       switch (entry_) {
         case DriftEntry::Handbrake:
-          in.steer = cornerSign_;
+          in.steer = turnIn(0.6f);
           in.handbrake = 1;
           in.brake = 0;
           in.gas = front ? 0.f : 0.35f;
@@ -232,20 +261,25 @@ void Autopilot::DriftDrive(const Car& car, float dt, VehicleInput& in) {
             in.gas = 0;
             in.brake = 0.4f;
           } else {
-            in.steer = cornerSign_;
+            in.steer = turnIn(0.7f);
             in.brake = 0;
             in.gas = t < 0.4f ? 0.f : 0.8f;
             if (t > 0.35f) in.handbrake = 1;  // the swing was not enough
           }
           break;
         case DriftEntry::PowerOver:
-          in.steer = cornerSign_;
+          in.steer = turnIn(0.5f);
           in.gas = 1;
           in.brake = 0;
           if (t > 0.35f) in.handbrake = 1;
           break;
       }
       if (into > 0.2f || t > 0.8f) enter(Phase::Hold);
+      // About to run out of road: back to grip, which turns tighter.
+      if (outsideRoom < 0.f && into < 0.2f) {
+        exitedAt_ = progress_;
+        enter(Phase::Exit);
+      }
       break;
     }
     case Phase::Hold: {
@@ -253,6 +287,13 @@ void Autopilot::DriftDrive(const Car& car, float dt, VehicleInput& in) {
       // angle. Act on where the angle is heading, not where it is: the car's
       // yaw carries on for a moment after the throttle changes.
       float target = params.driftAngleTarget;
+      // Running out of road on the outside: less angle and less throttle, so
+      // the front tyres can pull the car round.
+      float squeeze = Clamp(-outsideRoom / 1.5f, 0.f, 1.f);
+      target *= 1.f - 0.5f * squeeze;
+      // Too fast for the corner: more angle scrubs the speed off.
+      float fast = Clamp((v / std::max(targetSpeed_, 1.f) - 1.1f) * 2.f, 0.f, 1.f);
+      target = std::min(target + 0.2f * fast * (1.f - squeeze), 0.9f);
       float predicted = into + 0.35f * intoRate;
       float theta = aim(Clamp(v * 0.7f, 8.f, 25.f));
       float delta = theta - cornerSign_ * 0.6f * (predicted - target);
@@ -261,6 +302,7 @@ void Autopilot::DriftDrive(const Car& car, float dt, VehicleInput& in) {
       float base = front ? 0.25f : (cp.driveLayout == DriveLayout::_4WD ? 0.7f : 0.55f);
       float gas = base + 1.8f * e;
       if (v > targetSpeed_ * 1.35f) gas *= 0.6f;
+      gas *= 1.f - 0.6f * squeeze;
       in.gas = Clamp(gas, 0.f, 1.f);
       in.brake = 0;
       // The engine cannot keep the rear turning (or drives the front): the
@@ -270,8 +312,13 @@ void Autopilot::DriftDrive(const Car& car, float dt, VehicleInput& in) {
       // The slide has died: straighten up, and slide again if the corner goes on.
       lostTime_ = into < 0.15f ? lostTime_ + dt : 0.f;
       const DriftCorner& cur = corners_[corner_];
+      const float length = cur.end - cur.start;
       float leftInCorner = Wrap(cur.end - s, line.length);
-      if (leftInCorner > cur.end - cur.start + 1.f) leftInCorner = 0;  // already past its end
+      if (leftInCorner > length + 1.f) {
+        float before = Wrap(cur.start - s, line.length);
+        // Slid in before the corner begins, or already past its end.
+        leftInCorner = before < std::max(v * 2.f, 20.f) ? length + before : 0.f;
+      }
       bool over = leftInCorner <= std::max(v * 0.25f, 2.f);
       if (over && cur.linked) {
         // Swing straight into the next slide the other way.
