@@ -15,6 +15,7 @@ const char* UsageText() {
          "  --race ID             race of the catalogue to drive\n"
          "  --tier NAME           Easy, Normal or Hard\n"
          "  --track NAME          a bare track (track_1 ... track_11)\n"
+         "  --tandem              with --autoplay --track: a second autopilot follows the first\n"
          "  --demo                a headless autopilot demo drive\n"
          "  --screenshot FILE     run, write the last frame as PNG, exit\n"
          "  --seconds S           run S seconds, then exit (default: until quit; 3 with --screenshot)\n"
@@ -38,6 +39,7 @@ bool ParseOptions(const std::vector<std::string>& args, AppOptions& o, std::stri
     else if (a == "--headless") o.headless = true;
     else if (a == "--autoplay") o.autoplay = true;
     else if (a == "--demo") o.demo = true;
+    else if (a == "--tandem") o.tandem = true;
     else if (a == "--data-dir") { if (!value(o.dataDir)) return false; }
     else if (a == "--server") { if (!value(o.server)) return false; }
     else if (a == "--lang") { if (!value(o.lang)) return false; }
@@ -69,6 +71,10 @@ bool ParseOptions(const std::vector<std::string>& args, AppOptions& o, std::stri
       error = "unknown option " + a;
       return false;
     }
+  }
+  if (o.tandem && (!o.autoplay || o.track.empty())) {
+    error = "--tandem needs --autoplay and --track NAME";
+    return false;
   }
   if (!o.screenshot.empty() && !o.secondsGiven) o.seconds = 3;
   return true;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "platform/core/log.h"
 #include "platform/vehicle/autopilot/drive.h"
@@ -35,25 +36,100 @@ TEST(Autopilot, GripStyleLapsEveryTrackOnTheRoad) {
   }
 }
 
-TEST(Autopilot, DriftStyleHoldsASlideThroughTheLongCorner) {
-  DriveSession s;
-  std::string error;
-  AutopilotParams pilot;
-  pilot.style = DriveStyle::Drift;
-  ASSERT_TRUE(s.Load(Slot(1), CarParams{}, pilot, &error)) << error;
-  ASSERT_EQ(s.track.data.layout, "drift_lot");
-  double held = 0, best = 0;
-  bool heldInHold = false;
-  while (s.time < 30) {
-    s.Step();
-    float a = std::fabs(s.car->driftAngle());
-    held = (a >= 0.35f && a <= 1.2f) ? held + s.dt : 0;
-    best = std::max(best, held);
-    heldInHold |= held > 1.0 && s.pilot->phase() == Autopilot::Phase::Hold;
+// A line drawn by hand: a straight, a right-hander, a short straight, a left-hander (an
+// S-bend), a gentle kink and the way back, all in 1 m steps.
+RacingLine HandDrawnLine() {
+  RacingLine line;
+  Vec3 p{0, 0, 0};
+  float heading = 0;  // rad, 0 along +Z, positive turning right
+  auto run = [&](float metres, float curvature) {
+    for (float d = 0; d < metres; d += 1.f) {
+      RacingLinePoint q;
+      q.position = p;
+      q.tangent = {std::sin(heading), 0, std::cos(heading)};
+      q.curvature = curvature;
+      q.distance = line.points.empty() ? 0.f : line.points.back().distance + 1.f;
+      line.points.push_back(q);
+      heading += curvature;
+      p = p + q.tangent;
+    }
+  };
+  run(60, 0);
+  run(31, 1.f / 20.f);   // 90 degrees right, R 20 m
+  run(12, 0);
+  run(47, -1.f / 30.f);  // 90 degrees left, R 30 m
+  run(80, 0);
+  run(20, 1.f / 100.f);  // 11 degrees: a kink, not worth a slide
+  run(150, 0);
+  line.length = line.points.back().distance + 1.f;
+  return line;
+}
+
+TEST(Autopilot, CornersAreFoundWithTheirWayTurnInAndLinks) {
+  RacingLine line = HandDrawnLine();
+  std::vector<DriftCorner> corners = FindDriftCorners(line, 1.f / 200.f);
+  ASSERT_EQ(corners.size(), 3u);
+  const DriftCorner &right = corners[0], &left = corners[1], &kink = corners[2];
+  EXPECT_EQ(right.sign, 1.f);
+  EXPECT_NEAR(right.start, 60, 1.5);
+  EXPECT_NEAR(right.turn, kPi / 2, 0.1);
+  EXPECT_TRUE(right.drifted);
+  EXPECT_TRUE(right.linked);  // the left-hander follows 12 m later
+  EXPECT_GE(right.turnIn, right.start);
+  EXPECT_LE(right.turnIn, right.end);
+  EXPECT_EQ(left.sign, -1.f);
+  EXPECT_TRUE(left.drifted);
+  EXPECT_FALSE(left.linked);  // a long straight after it
+  EXPECT_NEAR(left.peak, 1.f / 30.f, 1e-4);
+  EXPECT_FALSE(kink.drifted);
+}
+
+TEST(Autopilot, EntryFollowsTheCornerAndTheCar) {
+  CarParams strong;  // 420 N*m in 1300 kg: the rear breaks loose on the throttle in low gears
+  CarParams weak = strong;
+  weak.maxEngineTorque = 150;
+  weak.mass = 960;
+  CarParams frontDriven = strong;
+  frontDriven.driveLayout = DriveLayout::FF;
+  struct Case {
+    const char* what;
+    const CarParams* car;
+    float curvature, speed;
+    DriftEntry expected;
+  } cases[] = {
+      {"strong car, hairpin", &strong, 1.f / 12.f, 9.f, DriftEntry::PowerOver},
+      {"strong car, fast sweeper", &strong, 1.f / 150.f, 45.f, DriftEntry::WeightShift},
+      {"weak car, hairpin", &weak, 1.f / 12.f, 9.f, DriftEntry::Handbrake},
+      {"weak car, medium corner in second", &weak, 1.f / 40.f, 22.f, DriftEntry::WeightShift},
+      {"front drive, anywhere", &frontDriven, 1.f / 40.f, 9.f, DriftEntry::Handbrake},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ChooseDriftEntry(*c.car, c.curvature, c.speed), c.expected) << c.what;
+}
+
+// The drift style slides every kind of car round the lot and keeps it going. (What each car of
+// the catalogue scores, and how often it touches a wall, is measured by bench_autopilot.)
+TEST(Autopilot, DriftStyleSlidesEveryDriveLayout) {
+  for (DriveLayout layout : {DriveLayout::FR, DriveLayout::MR, DriveLayout::RR, DriveLayout::FF, DriveLayout::_4WD}) {
+    SCOPED_TRACE(DriveLayoutName(layout));
+    CarParams car;
+    car.driveLayout = layout;
+    if (layout == DriveLayout::MR || layout == DriveLayout::RR) car.centerOfMass.z = layout == DriveLayout::RR ? -0.6f : -0.2f;
+    DriveSession s;
+    std::string error;
+    AutopilotParams pilot;
+    pilot.style = DriveStyle::Drift;
+    ASSERT_TRUE(s.Load(Slot(1), car, pilot, &error)) << error;
+    ASSERT_EQ(s.track.data.layout, "drift_lot");
+    bool held = false;
+    while (s.time < 45) {
+      s.Step();
+      held |= s.pilot->phase() == Autopilot::Phase::Hold && std::fabs(s.car->driftAngle()) > 0.5f;
+    }
+    EXPECT_TRUE(held);
+    EXPECT_GT(s.driftSeconds, 8.0);
+    EXPECT_GT(s.pilot->progress(), 250.f);  // and it keeps going round
   }
-  EXPECT_GE(best, 2.0);
-  EXPECT_TRUE(heldInHold);
-  EXPECT_GT(s.crossings, 1);  // and it keeps going round
 }
 
 TEST(Autopilot, SameInputsGiveBitIdenticalRuns) {

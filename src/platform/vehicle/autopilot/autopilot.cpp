@@ -64,6 +64,14 @@ void Autopilot::PlanSpeeds(const Car& car) {
       speed_[i] = std::min(speed_[i], std::sqrt(speed_[j] * speed_[j] + 2.f * a * ds));
     }
   }
+  for (DriftCorner& c : corners_) {
+    c.slideSpeed = vmax;
+    for (int i = 0; i < n; ++i) {
+      float d = pts[i].distance;
+      if ((d >= c.turnIn && d <= c.end) || (d + line_->length >= c.turnIn && d + line_->length <= c.end))
+        c.slideSpeed = std::min(c.slideSpeed, speed_[i]);
+    }
+  }
   planned_ = true;
 }
 
@@ -120,6 +128,7 @@ VehicleInput Autopilot::Update(const Car& car, float dt) {
   const float overSlip = Sign(beta) * std::max(std::fabs(beta) - 0.10f, 0.f);
   const float pursuit = std::atan(2.f * wheelbase * std::sin(alpha) / look) + 1.5f * overSlip;
   targetSpeed_ = SpeedAt(s + v * 0.25f);
+  if (params.paceLimitKmh > 0) targetSpeed_ = std::min(targetSpeed_, params.paceLimitKmh / 3.6f);
   // Off the line (running wide): stop adding speed until it is back in
   // reach. Braking here would only unsettle the car further.
   float lineFactor;
@@ -138,7 +147,8 @@ VehicleInput Autopilot::Update(const Car& car, float dt) {
 
   // Stuck against something: back off and try again.
   if (phase_ != Phase::Recover) {
-    stuckTime_ = car.speed() < 1.f ? stuckTime_ + dt : 0.f;
+    // (Turning on the spot counts: a slide that has stopped going anywhere.)
+    stuckTime_ = car.speed() < 2.f ? stuckTime_ + dt : 0.f;
     if (stuckTime_ > 2.5f) {
       phase_ = Phase::Recover;
       recoverTime_ = 0;

@@ -29,10 +29,11 @@ struct AutopilotParams {
   float cornerGrip = 0.70f;         // share of the tyres' grip used in corners
   float brakeDecel = 5.0f;          // m/s^2 assumed when planning braking (scaled by surface grip)
   float accelLimit = 3.5f;          // m/s^2 the plan allows out of corners (scaled by surface grip)
-  float maxSpeedKmh = 240.f;        // km/h
+  float maxSpeedKmh = 240.f;        // km/h, planned once
+  float paceLimitKmh = 0.f;         // km/h, a cap read afresh at every step (0: none); a follower keeps its gap with it
   float wheelspinLimit = 0.12f;     // driven-wheel slip ratio at which the throttle is eased (grip style)
   // Drift style
-  float driftAngleTarget = 0.62f;   // rad held through a drifted corner
+  float driftAngleTarget = 0.70f;   // rad held through a drifted corner
   float driftCurvature = 1.f / 200.f;// 1/m: corners tighter than this are drifted
   float driftSpeedShare = 0.62f;    // sideways acceleration planned in a slide, share of the tyres' grip
   float driftMinSpeed = 7.f;        // m/s below which a slide is abandoned
@@ -55,6 +56,7 @@ struct DriftCorner {
   float turn = 0;         // rad of heading the line turns through it
   bool drifted = false;   // worth a slide (turns far enough)
   bool linked = false;    // the next corner turns the other way right after it: swing into it
+  float slideSpeed = 0;   // m/s, the slowest planned speed through it
 };
 
 // Splits a closed racing line into corners (see DriftCorner). Corners turning

@@ -235,8 +235,10 @@ void Autopilot::DriftDrive(const Car& car, float dt, VehicleInput& in) {
                 left < corner->end - corner->start + 1.f;
       }
       // Braking is done in a straight line before the slide, not in it.
-      bool slowEnough = v <= targetSpeed_ * 1.12f + 0.5f;
-      if (corner && corner->drifted && ahead <= lead && v > params.driftMinSpeed && again && slowEnough) {
+      bool slowEnough = v <= targetSpeed_ * 1.12f + 0.5f && v <= corner->slideSpeed * 1.5f + 1.f;
+      // Only from a settled car near the line: a slide begun out wide ends off the road.
+      bool settled = std::fabs(lateral_) < 3.f && std::fabs(beta) < 0.25f;
+      if (corner && corner->drifted && ahead <= lead && v > params.driftMinSpeed && again && slowEnough && settled) {
         startSlide(c, v);
       } else {
         phase_ = Phase::Approach;
@@ -248,8 +250,9 @@ void Autopilot::DriftDrive(const Car& car, float dt, VehicleInput& in) {
       float t = phaseTime_;
       switch (entry_) {
         case DriftEntry::Handbrake:
+          // A short pull: held longer, the tail keeps coming round after it is let go.
           in.steer = turnIn(0.6f);
-          in.handbrake = 1;
+          in.handbrake = t < 0.25f || (t > 0.5f && into < 0.1f) ? 1.f : 0.f;
           in.brake = 0;
           in.gas = front ? 0.f : 0.35f;
           break;
@@ -264,17 +267,26 @@ void Autopilot::DriftDrive(const Car& car, float dt, VehicleInput& in) {
             in.steer = turnIn(0.7f);
             in.brake = 0;
             in.gas = t < 0.4f ? 0.f : 0.8f;
-            if (t > 0.35f) in.handbrake = 1;  // the swing was not enough
+            if (t > 0.35f && t < 0.6f && into < 0.15f) in.handbrake = 1;  // the swing was not enough
           }
           break;
         case DriftEntry::PowerOver:
+          // A stab of throttle, not a launch: a strong car would gain speed it cannot slide with.
           in.steer = turnIn(0.5f);
-          in.gas = 1;
+          in.gas = v > targetSpeed_ ? 0.3f : 1.f;
           in.brake = 0;
-          if (t > 0.35f) in.handbrake = 1;
+          if (t > 0.35f && t < 0.6f && into < 0.15f) in.handbrake = 1;
           break;
       }
-      if (into > 0.2f || t > 0.8f) enter(Phase::Hold);
+      // Too fast still: trail the brakes in, which also lightens the rear.
+      if (v > targetSpeed_ * 1.1f && !front && entry_ != DriftEntry::WeightShift) {
+        in.gas = 0;
+        in.brake = Clamp((v / std::max(targetSpeed_, 1.f) - 1.1f) * 3.f, 0.f, 0.6f);
+      }
+      // Catch it as it starts to come round: the front wheels take a moment
+      // to swing from turned in to countersteer.
+      float catchAt = 0.2f;
+      if (into > catchAt || into + 0.3f * intoRate > catchAt + 0.3f || t > 0.8f) enter(Phase::Hold);
       // About to run out of road: back to grip, which turns tighter.
       if (outsideRoom < 0.f && into < 0.2f) {
         exitedAt_ = progress_;
@@ -296,19 +308,32 @@ void Autopilot::DriftDrive(const Car& car, float dt, VehicleInput& in) {
       target = std::min(target + 0.2f * fast * (1.f - squeeze), 0.9f);
       float predicted = into + 0.35f * intoRate;
       float theta = aim(Clamp(v * 0.7f, 8.f, 25.f));
-      float delta = theta - cornerSign_ * 0.6f * (predicted - target);
+      float delta = theta - cornerSign_ * 0.45f * (predicted - target);
       in.steer = Clamp(delta / lock, -1.f, 1.f);
       float e = target - predicted;
       float base = front ? 0.25f : (cp.driveLayout == DriveLayout::_4WD ? 0.7f : 0.55f);
       float gas = base + 1.8f * e;
       if (v > targetSpeed_ * 1.35f) gas *= 0.6f;
       gas *= 1.f - 0.6f * squeeze;
+      // Keep the engine pulling through the slide (a car that slows in a
+      // slide loses it), except when the tail is coming round too far.
+      // Keep the engine pulling through the slide (a car that slows in a
+      // slide loses it), except when the tail is coming round too far...
+      float floor = (1.f - squeeze) * Clamp(1.f - (predicted - target - 0.1f) * 4.f, 0.f, 1.f);
+      // ...and not past the corner's speed, or the slide runs wide.
+      floor *= Clamp((targetSpeed_ * 1.1f - v) / std::max(0.1f * targetSpeed_, 0.5f), 0.f, 1.f);
+      gas = std::max(gas, floor);
       in.gas = Clamp(gas, 0.f, 1.f);
       in.brake = 0;
       // The engine cannot keep the rear turning (or drives the front): the
       // handbrake keeps the tail out instead.
-      if (e > 0.1f && into > 0.15f && (gas >= 1.f || front) && v > params.driftMinSpeed * 1.3f)
-        in.handbrake = Clamp((e - 0.1f) * 3.f, 0.f, 0.6f);
+      // Pushing wide on the front tyres towards the edge: brake, the only way to turn tighter.
+      if (squeeze > 0.3f && into < 0.35f) {
+        in.gas = 0;
+        in.brake = Clamp(squeeze, 0.f, 1.f);
+      }
+      if (e > 0.1f && into > 0.15f && (gas >= 1.f || front) && v > params.driftMinSpeed * 1.3f && squeeze < 0.3f)
+        in.handbrake = Clamp((e - 0.1f) * 5.f, 0.f, 1.f);
       // The slide has died: straighten up, and slide again if the corner goes on.
       lostTime_ = into < 0.15f ? lostTime_ + dt : 0.f;
       const DriftCorner& cur = corners_[corner_];
@@ -335,7 +360,8 @@ void Autopilot::DriftDrive(const Car& car, float dt, VehicleInput& in) {
       break;
     }
     case Phase::Exit:
-      in.steer = Clamp((pursuit_ + 0.5f * beta) / lock, -1.f, 1.f);
+      // Back to the line; the pursuit already countersteers what slide is left.
+      in.steer = Clamp(pursuit_ / lock, -1.f, 1.f);
       in.gas = 0.35f;
       in.brake = 0;
       if (std::fabs(beta) < 0.12f || phaseTime_ > 1.5f) enter(Phase::Grip);
