@@ -19,6 +19,7 @@ TEST(Options, ParsesValuesAndRefusesBadOnes) {
       {{"--race", "one"}, "--race needs a race number, got \"one\""},
       {{"--script"}, "--script needs a value"},
       {{"--wat"}, "unknown option --wat"},
+      {{"--tandem", "--track", "track_1"}, "--tandem needs --autoplay and --track NAME"},
   };
   for (auto& c : bad) {
     AppOptions x;
