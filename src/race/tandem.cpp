@@ -14,6 +14,11 @@
 #include "race/car_link.h"
 #include "race/drift_score.h"
 
+#ifdef CS_HAVE_CARS
+#include "cars/car_manager.h"
+#include "cars/car_props.h"
+#endif
+
 namespace {
 
 constexpr float kSampleInterval = 0.125f;  // s, as the drift scorer samples
@@ -107,11 +112,13 @@ bool TandemRun::SpawnFollower(engine::GameObject& leader) {
   car->name = "Tandem follower";
   // Only the car itself: the player-car parts (identity, garage data, scoring hooks) stay with
   // the leader, and another layer keeps the finish line and the cones from counting it.
+#ifdef CS_HAVE_CARS
   std::vector<engine::Component*> extra;
   for (const auto& c : car->components())
-    if (!dynamic_cast<engine::VehicleController*>(c.get()) && !dynamic_cast<engine::Transform*>(c.get()))
+    if (dynamic_cast<CarManager*>(c.get()) || dynamic_cast<Vehicle_Info*>(c.get()) || dynamic_cast<Car_Flames*>(c.get()))
       extra.push_back(c.get());
   for (engine::Component* c : extra) engine::DestroyImmediate(c);
+#endif
   car->layer = 0;
   car->tag = "Untagged";
   auto* pilot = car->AddComponent<engine::AutopilotDriver>();
