@@ -1,5 +1,6 @@
 #include "race/tandem.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "environment/race_environment.h"
@@ -39,6 +40,26 @@ class TandemContact : public engine::Component {
   double* clock = nullptr;
   void OnCollisionEnter(const engine::Collision&) override {
     if (TandemRun* r = run.get()) r->scorer.Hit(clock ? *clock : 0.0, RaceEnvironment::HitPenalty);
+  }
+};
+
+// Runs after the follower's autopilot each physics step: closing in on the leader, it lifts and
+// brakes rather than run into it.
+class TandemSpacing : public engine::Component, public engine::VehicleInputSource {
+ public:
+  engine::Ref<TandemRun> run;
+  void Start() override {
+    if (auto* c = GetComponent<engine::VehicleController>()) c->AddInputSource(this);
+  }
+  void OnDestroy() override {
+    if (auto* c = GetComponent<engine::VehicleController>()) c->RemoveInputSource(this);
+  }
+  void WriteInput(engine::VehicleController&, engine::VehicleInput& input, float) override {
+    TandemRun* r = run.get();
+    if (!r || r->gap() < 0 || r->gap() > r->minimumGap) return;
+    input.gas = 0;
+    input.handbrake = 0;
+    input.brake = std::max(input.brake, std::clamp(1.f - r->gap() / r->minimumGap, 0.3f, 1.f));
   }
 };
 
@@ -123,6 +144,7 @@ bool TandemRun::SpawnFollower(engine::GameObject& leader) {
   car->tag = "Untagged";
   auto* pilot = car->AddComponent<engine::AutopilotDriver>();
   pilot->style = engine::DriveStyle::Drift;
+  car->AddComponent<TandemSpacing>()->run = engine::Ref<TandemRun>(this);
   auto* contact = car->AddComponent<TandemContact>();
   contact->run = engine::Ref<TandemRun>(this);
   contact->clock = &time_;
@@ -171,6 +193,7 @@ void TandemRun::Update() {
               line.points[pilot->autopilot()->nearestIndex()].distance;
   if (gap < -line.length * 0.5f) gap += line.length;
   if (gap > line.length * 0.5f) gap -= line.length;
+  gap_ = gap;
   if (gap < 0 || gap > 40.f) {
     pilot->params.paceLimitKmh = 0;  // lost touch (or ahead): drive its own pace
   } else {

@@ -62,9 +62,12 @@ class TandemRun : public engine::Component {
  public:
   float startGap = 9.f;     // m behind the leader along the racing line at the start
   float followGap = 6.f;    // m the follower tries to keep behind the leader
+  float minimumGap = 3.f;   // m: closer than this the follower brakes
   TandemScore scorer;
 
   engine::GameObject* follower() const { return follower_.get(); }
+  // m along the racing line from the follower to the leader (negative: it is ahead); -1 unknown.
+  float gap() const { return gap_; }
 
   void Update() override;
   void OnDestroy() override;
@@ -76,7 +79,7 @@ class TandemRun : public engine::Component {
   engine::Ref<engine::AutopilotDriver> pilot_;
   float sampleTimer_ = 0, pathTimer_ = 0;
   double time_ = 0;
-  int penaltyLatch_ = 0;
+  float gap_ = -1;
 };
 
 struct TandemResult {

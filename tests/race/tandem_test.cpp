@@ -82,7 +82,7 @@ TEST_F(TandemRunTest, AFollowerChasesTheLeaderAndIsScoredApart) {
   EXPECT_EQ(r.lead_score, r.practice.overall_score);
   EXPECT_GT(r.lead_score, 0);
   EXPECT_GT(r.follow_score, 0);
-  EXPECT_GE(r.proximity_seconds, 0);
+  EXPECT_GT(r.proximity_seconds, 0.5);  // it does keep close at times
   // The follower is not a second player car: one car component, the leader's.
   EXPECT_EQ(FindObjectsOfType<CarManager>().size(), 1u);
   const std::string json = TandemJson(r);
