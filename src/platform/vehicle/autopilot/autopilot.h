@@ -117,6 +117,7 @@ class Autopilot {
   float lastBeta_ = 0;
   float betaRate_ = 0;  // rad/s, smoothed
   float lostTime_ = 0;  // s the held slide has been too shallow
+  bool spinning_ = false;  // the slide went past what countersteer holds; caught on part throttle
   float exitedAt_ = -1e9f;  // progress (m) where the last slide ended
   float stuckTime_ = 0;
   float recoverTime_ = 0;

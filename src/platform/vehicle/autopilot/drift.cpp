@@ -323,6 +323,12 @@ void Autopilot::DriftDrive(const Car& car, float dt, VehicleInput& in) {
       // ...and not past the corner's speed, or the slide runs wide.
       floor *= Clamp((targetSpeed_ * 1.1f - v) / std::max(0.1f * targetSpeed_, 0.5f), 0.f, 1.f);
       gas = std::max(gas, floor);
+      // Coming round past what countersteer can hold: a steady part throttle
+      // (neither the shove of full power nor the engine braking of none)
+      // until the angle is back near the target.
+      if (into > target + 0.35f) spinning_ = true;
+      if (into < target + 0.05f) spinning_ = false;
+      if (spinning_ && !front) gas = 0.3f;
       in.gas = Clamp(gas, 0.f, 1.f);
       in.brake = 0;
       // The engine cannot keep the rear turning (or drives the front): the
@@ -332,7 +338,8 @@ void Autopilot::DriftDrive(const Car& car, float dt, VehicleInput& in) {
         in.gas = 0;
         in.brake = Clamp(squeeze, 0.f, 1.f);
       }
-      if (e > 0.1f && into > 0.15f && (gas >= 1.f || front) && v > params.driftMinSpeed * 1.3f && squeeze < 0.3f)
+      if (e > 0.1f && into > 0.15f && (gas >= 1.f || front) && car.speed() > params.driftMinSpeed * 1.3f && squeeze < 0.3f &&
+          !spinning_)
         in.handbrake = Clamp((e - 0.1f) * 5.f, 0.f, 1.f);
       // The slide has died: straighten up, and slide again if the corner goes on.
       lostTime_ = into < 0.15f ? lostTime_ + dt : 0.f;
@@ -353,7 +360,8 @@ void Autopilot::DriftDrive(const Car& car, float dt, VehicleInput& in) {
         phaseTime_ = 0.18f;  // the slide being left is the swing away
         break;
       }
-      if (over || v < params.driftMinSpeed * 0.8f || into < -0.2f || into > 1.35f || lostTime_ > 0.35f) {
+      // (Speed over the ground: at a big angle little of it is along the car.)
+      if (over || car.speed() < params.driftMinSpeed * 0.8f || into < -0.2f || into > 1.35f || lostTime_ > 0.35f) {
         exitedAt_ = progress_;
         enter(Phase::Exit);
       }
