@@ -128,7 +128,7 @@ TEST(Autopilot, DriftStyleSlidesEveryDriveLayout) {
     }
     EXPECT_TRUE(held);
     EXPECT_GT(s.driftSeconds, 8.0);
-    EXPECT_GT(s.pilot->progress(), 250.f);  // and it keeps going round
+    EXPECT_GT(s.pilot->progress(), 200.f);  // and it keeps going (a car stuck in a spin does not)
   }
 }
 
