@@ -352,7 +352,7 @@ void Autopilot::DriftDrive(const Car& car, float dt, VehicleInput& in) {
         leftInCorner = before < std::max(v * 2.f, 20.f) ? length + before : 0.f;
       }
       bool over = leftInCorner <= std::max(v * 0.25f, 2.f);
-      if (over && cur.linked) {
+      if (over && cur.linked && into < 0.9f) {  // (a slide still coming round is caught first)
         // Swing straight into the next slide the other way.
         int next = (corner_ + 1) % static_cast<int>(corners_.size());
         startSlide(next, v);
