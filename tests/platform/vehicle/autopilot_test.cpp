@@ -84,6 +84,40 @@ TEST(Autopilot, CornersAreFoundWithTheirWayTurnInAndLinks) {
   EXPECT_FALSE(kink.drifted);
 }
 
+TEST(Autopilot, ALineWithoutCornersIsDrivenOnGrip) {
+  RacingLine line;
+  for (int i = 0; i < 600; ++i) {
+    RacingLinePoint q;
+    q.position = {0, 0, -300.f + i};
+    q.tangent = {0, 0, 1};
+    q.distance = static_cast<float>(i);
+    line.points.push_back(q);
+  }
+  line.length = 1200;  // out along the slab and back as the crow flies
+  EXPECT_TRUE(FindDriftCorners(line, 1.f / 200.f).empty());
+  PhysicsWorld world;
+  BodyDesc d;
+  d.type = BodyType::Static;
+  d.position = {0, -1, 0};
+  ColliderDesc slab;
+  slab.halfExtents = {50, 1, 400};
+  slab.material = 1;
+  world.AddCollider(world.CreateBody(d), slab);
+  Car car(world, CarParams{}, {0, 0.3f, -290}, Quat{});
+  AutopilotParams drift;
+  drift.style = DriveStyle::Drift;
+  Autopilot pilot(line, drift);
+  const float dt = 1.f / 120.f;
+  for (int i = 0; i < 120 * 8; ++i) {
+    car.input = pilot.Update(car, dt);
+    car.FixedUpdate(dt);
+    world.Step(dt);
+    ASSERT_NE(pilot.phase(), Autopilot::Phase::Entry);
+  }
+  EXPECT_GT(car.forwardSpeed(), 15.f);
+  EXPECT_LT(std::fabs(car.position().x), 1.f);
+}
+
 TEST(Autopilot, EntryFollowsTheCornerAndTheCar) {
   CarParams strong;  // 420 N*m in 1300 kg: the rear breaks loose on the throttle in low gears
   CarParams weak = strong;

@@ -235,7 +235,7 @@ void Autopilot::DriftDrive(const Car& car, float dt, VehicleInput& in) {
                 left < corner->end - corner->start + 1.f;
       }
       // Braking is done in a straight line before the slide, not in it.
-      bool slowEnough = v <= targetSpeed_ * 1.12f + 0.5f && v <= corner->slideSpeed * 1.5f + 1.f;
+      bool slowEnough = corner && v <= targetSpeed_ * 1.12f + 0.5f && v <= corner->slideSpeed * 1.5f + 1.f;
       // Only from a settled car near the line: a slide begun out wide ends off the road.
       bool settled = std::fabs(lateral_) < 3.f && std::fabs(beta) < 0.25f;
       if (corner && corner->drifted && ahead <= lead && v > params.driftMinSpeed && again && slowEnough && settled) {
