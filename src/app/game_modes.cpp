@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/track_run.h"
 #include "events/autoplay_race.h"
 #include "race/autoplay.h"
 #include "race/tandem.h"
@@ -38,6 +39,7 @@ bool StartGameMode(const AppOptions& opt, bool windowed, int& exitCode) {
       DontDestroyOnLoad(host);
       host->AddComponent<TandemRun>();
     }
+    BeginTrackRunReport(opt.track);
     return true;
   }
   if ((opt.autoplay && !opt.track.empty()) || opt.demo) {
@@ -98,4 +100,9 @@ bool StartGameMode(const AppOptions& opt, bool windowed, int& exitCode) {
   return true;
 }
 
-void FinishGameMode(const AppOptions& opt, int& exitCode) {}
+void FinishGameMode(const AppOptions& opt, int& exitCode) {
+  (void)opt;
+  (void)exitCode;
+  // Whoever drove and however the run ended (time up, a script's quit, a failed step).
+  PrintTrackRunReport();
+}
