@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "platform/core/log.h"
@@ -84,7 +85,7 @@ TEST(Autopilot, CornersAreFoundWithTheirWayTurnInAndLinks) {
   EXPECT_FALSE(kink.drifted);
 }
 
-TEST(Autopilot, ALineWithoutCornersIsDrivenOnGrip) {
+RacingLine StraightLine() {
   RacingLine line;
   for (int i = 0; i < 600; ++i) {
     RacingLinePoint q;
@@ -94,28 +95,60 @@ TEST(Autopilot, ALineWithoutCornersIsDrivenOnGrip) {
     line.points.push_back(q);
   }
   line.length = 1200;  // out along the slab and back as the crow flies
-  EXPECT_TRUE(FindDriftCorners(line, 1.f / 200.f).empty());
+  return line;
+}
+
+// A flat slab under the straight line, the car at its start.
+struct Slab {
   PhysicsWorld world;
-  BodyDesc d;
-  d.type = BodyType::Static;
-  d.position = {0, -1, 0};
-  ColliderDesc slab;
-  slab.halfExtents = {50, 1, 400};
-  slab.material = 1;
-  world.AddCollider(world.CreateBody(d), slab);
-  Car car(world, CarParams{}, {0, 0.3f, -290}, Quat{});
+  std::unique_ptr<Car> car;
+  Slab() {
+    BodyDesc d;
+    d.type = BodyType::Static;
+    d.position = {0, -1, 0};
+    ColliderDesc slab;
+    slab.halfExtents = {50, 1, 400};
+    slab.material = 1;
+    world.AddCollider(world.CreateBody(d), slab);
+    car = std::make_unique<Car>(world, CarParams{}, Vec3{0, 0.3f, -290}, Quat{});
+  }
+  void Step(Autopilot& pilot) {
+    const float dt = 1.f / 120.f;
+    car->input = pilot.Update(*car, dt);
+    car->FixedUpdate(dt);
+    world.Step(dt);
+  }
+};
+
+TEST(Autopilot, ALineWithoutCornersIsDrivenOnGrip) {
+  RacingLine line = StraightLine();
+  EXPECT_TRUE(FindDriftCorners(line, 1.f / 200.f).empty());
+  Slab slab;
   AutopilotParams drift;
   drift.style = DriveStyle::Drift;
   Autopilot pilot(line, drift);
-  const float dt = 1.f / 120.f;
   for (int i = 0; i < 120 * 8; ++i) {
-    car.input = pilot.Update(car, dt);
-    car.FixedUpdate(dt);
-    world.Step(dt);
+    slab.Step(pilot);
     ASSERT_NE(pilot.phase(), Autopilot::Phase::Entry);
   }
-  EXPECT_GT(car.forwardSpeed(), 15.f);
-  EXPECT_LT(std::fabs(car.position().x), 1.f);
+  EXPECT_GT(slab.car->forwardSpeed(), 15.f);
+  EXPECT_LT(std::fabs(slab.car->position().x), 1.f);
+}
+
+TEST(Autopilot, AConeBesideTheLineIsPassedWithRoom) {
+  RacingLine line = StraightLine();
+  Slab slab;
+  Autopilot pilot(line);
+  const Vec3 cone{0.8f, 0, -200};  // 0.8 m right of the line, 90 m ahead
+  pilot.obstacles = {cone};
+  float closest = 1e9f;
+  for (int i = 0; i < 120 * 12 && slab.car->position().z < cone.z + 5; ++i) {
+    slab.Step(pilot);
+    if (std::fabs(slab.car->position().z - cone.z) < 1.f)
+      closest = std::min(closest, std::fabs(slab.car->position().x - cone.x));
+  }
+  ASSERT_LT(closest, 1e9f) << "never reached the cone";
+  EXPECT_GT(closest, 1.4f);  // the car's half width (0.9 m) and a margin; on the line it would pass at 0.8
 }
 
 TEST(Autopilot, EntryFollowsTheCornerAndTheCar) {

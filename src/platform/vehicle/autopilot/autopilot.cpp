@@ -95,6 +95,23 @@ float Autopilot::CurvatureAhead(float from, float span, float* signedPeak) const
   return peak;
 }
 
+Vec3 Autopilot::SteeringTarget(float s, float ahead) const {
+  RacingLinePoint p = line_->At(s + ahead);
+  if (obstacles.empty()) return p.position;
+  const Vec3 right = Vec3::Cross(Vec3::up(), p.tangent);
+  float shift = 0;
+  for (const Vec3& o : obstacles) {
+    Vec3 d = o - p.position;
+    float along = Vec3::Dot(d, p.tangent), across = Vec3::Dot(d, right);
+    // Only what the car is about to pass, and only what is close to the line.
+    if (std::fabs(along) > 12.f || std::fabs(across) >= obstacleClearance) continue;
+    float need = (obstacleClearance - std::fabs(across)) * (1.f - std::fabs(along) / 12.f);
+    float away = across > 0 ? -need : need;
+    if (std::fabs(away) > std::fabs(shift)) shift = away;
+  }
+  return p.position + right * shift;
+}
+
 VehicleInput Autopilot::Update(const Car& car, float dt) {
   VehicleInput in;
   if (line_->points.empty()) return in;
@@ -118,7 +135,7 @@ VehicleInput Autopilot::Update(const Car& car, float dt) {
   const float wheelbase = std::max(cp.frontAxleZ - cp.rearAxleZ, 0.5f);
   const float lock = std::max(car.steerLock(), 0.05f);
   auto aim = [&](float lookAhead) {
-    Vec3 local = inv * (line.At(s + lookAhead).position - pos);
+    Vec3 local = inv * (SteeringTarget(s, lookAhead) - pos);
     return std::atan2(local.x, local.z);
   };
   const float look = Clamp(v * params.lookAheadTime, params.minLookAhead, params.maxLookAhead);

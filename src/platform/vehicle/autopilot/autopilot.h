@@ -72,6 +72,10 @@ class Autopilot {
   explicit Autopilot(const RacingLine& line, const AutopilotParams& params = {});
 
   AutopilotParams params;
+  // Things on the road to keep clear of (cones), world positions, m. The steering target moves
+  // aside so the car passes at least `obstacleClearance` from each.
+  std::vector<Vec3> obstacles;
+  float obstacleClearance = 3.2f;  // m, centre of the car to the obstacle
 
   // Call once per fixed step before the car's step; assign the result to car.input.
   VehicleInput Update(const Car& car, float dt);
@@ -99,6 +103,8 @@ class Autopilot {
   // distance ahead of s (0 inside it) in `ahead`.
   int CornerAt(float s, float* ahead) const;
   void DriftDrive(const Car& car, float dt, VehicleInput& in);
+  // The point `ahead` metres along the line from s, moved aside from obstacles near it.
+  Vec3 SteeringTarget(float s, float ahead) const;
 
   const RacingLine* line_;
   std::vector<float> speed_;  // m/s per line point

@@ -181,7 +181,7 @@ void Autopilot::DriftDrive(const Car& car, float dt, VehicleInput& in) {
   const Quat inv = car.rotation().inverse();
   const Vec3 pos = car.position();
   auto aim = [&](float lookAhead) {
-    Vec3 local = inv * (line.At(s + lookAhead).position - pos);
+    Vec3 local = inv * (SteeringTarget(s, lookAhead) - pos);
     return std::atan2(local.x, local.z);
   };
   betaRate_ += (((beta - lastBeta_) / std::max(dt, 1e-4f)) - betaRate_) * 0.2f;
