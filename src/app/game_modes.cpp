@@ -9,13 +9,15 @@
 #include "app/track_run.h"
 #include "events/autoplay_race.h"
 #include "race/autoplay.h"
+#include "race/tandem.h"
 #include "environment/game_environment.h"
 #include "online/account_command.h"
 #include "online/user_service.h"
 #include "platform/net/http_client.h"
+#include "platform/core/game_object.h"
 #include "platform/core/log.h"
-#include "platform/scene/scene_manager.h"
 #include "platform/core/objects.h"
+#include "platform/scene/scene_manager.h"
 #include "platform/storage/files.h"
 #include "platform/system/platform_info.h"
 #include "replay/race_recorder.h"
@@ -132,6 +134,11 @@ bool StartGameMode(const AppOptions& opt, bool windowed, int& exitCode) {
       exitCode = 2;
       return false;
     }
+    if (opt.tandem) {
+      GameObject* host = GameObject::Create("Tandem");
+      DontDestroyOnLoad(host);
+      host->AddComponent<TandemRun>();
+    }
     BeginTrackRunReport(opt.track);
     return true;
   }
@@ -141,13 +148,22 @@ bool StartGameMode(const AppOptions& opt, bool windowed, int& exitCode) {
     double seconds = opt.secondsGiven ? opt.seconds : 90;
     if (opt.demo)
       std::printf("Demo: free practice, the autopilot drifts %s for %.0f s of game time...\n", track.c_str(), seconds);
-    FreePracticeResult r = RunAutoplayFreePractice(track, seconds);
+    std::string line;
+    FreePracticeResult r;
+    if (opt.tandem) {
+      TandemResult t = RunAutoplayTandem(track, seconds);
+      r = t.practice;
+      line = TandemJson(t);
+    } else {
+      r = RunAutoplayFreePractice(track, seconds);
+      line = FreePracticeJson(r);
+    }
     if (!r.ok) {
       std::fprintf(stderr, "countersteer: %s\n", r.error.c_str());
       exitCode = 2;
       return false;
     }
-    std::printf("%s\n", FreePracticeJson(r).c_str());
+    std::printf("%s\n", line.c_str());
     std::fflush(stdout);
     exitCode = 0;
     return false;  // nothing more to run

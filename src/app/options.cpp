@@ -20,6 +20,7 @@ const char* UsageText() {
          "  --race ID             race of the catalogue to drive\n"
          "  --tier NAME           Easy, Normal or Hard\n"
          "  --track NAME          a bare track (track_1 ... track_11)\n"
+         "  --tandem              with --autoplay --track: a second autopilot follows the first\n"
          "  --save-ghost FILE     with --autoplay --race: write the run's ghost record to FILE\n"
          "  --ghost FILE|-        with --autoplay --race: race against a ghost record (- : Base64 on stdin)\n"
          "  --demo                a headless autopilot demo drive\n"
@@ -79,6 +80,7 @@ bool ParseOptions(const std::vector<std::string>& args, AppOptions& o, std::stri
     else if (a == "--headless") o.headless = true;
     else if (a == "--autoplay") o.autoplay = true;
     else if (a == "--demo") o.demo = true;
+    else if (a == "--tandem") o.tandem = true;
     else if (a == "--data-dir") { if (!value(o.dataDir)) return false; }
     else if (a == "--server") {
       if (!value(o.server)) return false;
@@ -129,6 +131,10 @@ bool ParseOptions(const std::vector<std::string>& args, AppOptions& o, std::stri
       error = "unknown option " + a;
       return false;
     }
+  }
+  if (o.tandem && (!o.autoplay || o.track.empty())) {
+    error = "--tandem needs --autoplay and --track NAME";
+    return false;
   }
   if ((!o.saveGhost.empty() || !o.ghost.empty()) && !(o.autoplay && o.race >= 0)) {
     error = std::string(o.saveGhost.empty() ? "--ghost" : "--save-ghost") + " goes with --autoplay --race ID";

@@ -10,6 +10,7 @@ struct AppOptions {
   bool headless = false;
   bool autoplay = false;
   bool demo = false;
+  bool tandem = false;  // with --autoplay --track: a second autopilot follows the first
   std::string dataDir;
   std::string server;
   std::string lang;
