@@ -1,10 +1,20 @@
 #include "race/track_dressing.h"
 
+#include <algorithm>
+
 #include "platform/core/objects.h"
+#include "platform/core/time.h"
+#include "platform/core/transform.h"
+#include "platform/render/light.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/scene/describe.h"
 #include "platform/vehicle/components/track_builder.h"
 #include "platform/vehicle/components/vehicle_controller.h"
 #include "race/car_link.h"
+#include "environment/race_environment.h"
+#include "race/game_gui.h"
+#include "race/track_look.h"
+#include "race/track_scenery.h"
 #include "race/track_triggers.h"
 
 using engine::Ref;
@@ -13,6 +23,7 @@ void TrackDressing::Start() {
   auto* builder = GetComponent<engine::TrackBuilder>();
   if (!builder) builder = engine::FindObjectOfType<engine::TrackBuilder>();
   if (!builder || !builder->built()) return;
+  BuildScenery(*builder);
   if (engine::GameObject* finish = builder->finish(); finish && !finish->GetComponent<LapCounter>()) {
     // Off until a lap race asks for it (the time-limit keeper switches it on).
     finish->AddComponent<LapCounter>()->SetEnabled(false);
@@ -24,6 +35,21 @@ void TrackDressing::Start() {
 }
 
 void TrackDressing::Update() {
+  // The gantry's lamps follow the start counter: red one by one, green at the start.
+  if (GameGUI* gui = GameGUI::Instance.get(); gui && !lamps_.empty()) {
+    engine::GameObject* counter = gui->Counter.get();
+    bool showing = counter && counter->activeInHierarchy();
+    if (RaceEnvironment::isStart)
+      SetStartLights(showing ? 6 : 0);
+    else if (showing) {
+      counterTime_ += engine::Time::deltaTime;
+      float per = std::max(gui->CounterLength, 0.1f) / 5.f;
+      SetStartLights(std::min(5, 1 + static_cast<int>(counterTime_ / per)));
+    } else {
+      counterTime_ = 0;
+      SetStartLights(0);
+    }
+  }
   engine::GameObject* car = RaceCarLink::Current().CarObject();
   if (!car || car == smoked_.get() || !SmokePref) return;
   smoked_ = Ref<engine::GameObject>(car);
@@ -41,6 +67,63 @@ void TrackDressing::Update() {
     mount->transform().SetPosition(t->position());
     engine::Instantiate(SmokePref.get(), &mount->transform());
   }
+}
+
+void TrackDressing::BuildScenery(const engine::TrackBuilder& builder) {
+  const engine::Track& track = *builder.data();
+  track_look::ApplyLighting(track.data, engine::Light::sun());
+  if (engine::Transform* old = builder.transform().Find("Scenery")) engine::DestroyImmediate(old->gameObject());
+  engine::GameObject* root = engine::GameObject::Create("Scenery", &builder.transform());
+  root->layer = builder.gameObject()->layer;
+  TrackScenery sc = BuildTrackScenery(track);
+  engine::MaterialPtr looks[static_cast<int>(SceneryLook::Count)];
+  int part = 0;
+  for (SceneryMesh& m : sc.meshes) {
+    int li = static_cast<int>(m.look);
+    if (!looks[li]) looks[li] = track_look::MaterialFor(m.look, track.data);
+    auto mesh = engine::Mesh::Create("Scenery_" + std::to_string(part), std::move(m.positions), std::move(m.indices),
+                                     std::move(m.normals), std::move(m.uvs));
+    mesh->colors = std::move(m.colors);
+    mesh->MarkChanged();
+    engine::GameObject* g = engine::GameObject::Create(looks[li]->name + "_" + std::to_string(part++), &root->transform());
+    g->layer = root->layer;
+    g->AddComponent<engine::MeshFilter>()->SetMesh(std::move(mesh));
+    auto* r = g->AddComponent<engine::MeshRenderer>();
+    r->SetSharedMaterial(looks[li]);
+    r->castShadows = track_look::CastsShadows(m.look);
+  }
+  // Five lamps on the gantry, each with its own material so they switch one by one.
+  lamps_.clear();
+  engine::GameObject* lights = engine::GameObject::Create("Start_Lights", &root->transform());
+  for (int i = 0; i < 5; ++i) {
+    engine::GameObject* lamp = engine::GameObject::Create("Lamp_" + std::to_string(i + 1), &lights->transform());
+    lamp->transform().localPosition = sc.gantryLights[i];
+    lamp->transform().localRotation = engine::Quat::LookRotation(sc.gantryFacing);
+    lamp->AddComponent<engine::MeshFilter>()->SetMesh(engine::Mesh::Cylinder(0.32f, 0.1f, 16));
+    lamp->transform().localRotation = lamp->transform().localRotation * engine::Quat::Euler(90, 0, 0);
+    auto mat = std::make_shared<engine::Material>("Start_Lamp_" + std::to_string(i + 1));
+    mat->unlit = true;
+    auto* r = lamp->AddComponent<engine::MeshRenderer>();
+    r->SetSharedMaterial(mat);
+    r->castShadows = false;
+    lamps_.push_back(mat);
+  }
+  lightState_ = -1;
+  SetStartLights(0);
+}
+
+void TrackDressing::SetStartLights(int state) {
+  if (state == lightState_) return;
+  lightState_ = state;
+  for (size_t i = 0; i < lamps_.size(); ++i) {
+    int s = state >= 6 ? 2 : (static_cast<int>(i) < state ? 1 : 0);
+    lamps_[i]->SetColor(track_look::StartLamp(s));
+  }
+}
+
+void TrackDressing::OnDestroy() {
+  // The next scene (the garage) brings its own light; do not leave it this track's sky and fog.
+  engine::RenderSettings::Reset();
 }
 
 void TrackDressing::describe(engine::Describer<TrackDressing>& d) {

@@ -1,14 +1,21 @@
 // Puts the race pieces on a track built at load: the lap counter on its finish line, a cone at
 // each of its cone positions, and tyre smoke on the rear wheels of the car once it is spawned.
 // The track's children are made when it wakes, so they cannot be dressed in the scene file.
+// It also builds what the track looks like (road, kerbs, barriers, land, props; see
+// track_scenery.h) under "Scenery", lights the scene for the track's time of day and puts
+// the start lights on the gantry.
 #pragma once
 
+#include <vector>
+
 #include "platform/core/component.h"
+#include "platform/render/material.h"
 #include "platform/core/object.h"
 
 namespace engine {
 template <class T>
 class Describer;
+class TrackBuilder;
 }
 
 class TrackDressing : public engine::Component {
@@ -18,8 +25,15 @@ class TrackDressing : public engine::Component {
 
   void Start() override;
   void Update() override;
+  void OnDestroy() override;
+  // The start lights on the gantry: 0 all off, 1..5 that many red, 6 green.
+  void SetStartLights(int state);
   static void describe(engine::Describer<TrackDressing>& d);
 
  private:
+  void BuildScenery(const engine::TrackBuilder& builder);
   engine::Ref<engine::GameObject> smoked_;  // the car that has its smoke
+  std::vector<engine::MaterialPtr> lamps_;  // the five start lights' own materials
+  int lightState_ = -1;
+  float counterTime_ = 0;  // s the start counter has shown
 };

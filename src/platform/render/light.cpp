@@ -41,6 +41,8 @@ void RenderSettings::Reset() {
   skyHorizonColor = {0.72f, 0.80f, 0.88f, 1};
   groundColor = {0.35f, 0.34f, 0.32f, 1};
   shadowDistance = 80;
+  exposure = 1.0f;
+  cloudCover = 0.35f;
 }
 
 }  // namespace engine

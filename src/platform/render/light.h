@@ -51,6 +51,8 @@ struct RenderSettings {
   static inline Color skyHorizonColor{0.72f, 0.80f, 0.88f, 1};
   static inline Color groundColor{0.35f, 0.34f, 0.32f, 1};  // below the horizon
   static inline float shadowDistance = 80;  // m from the camera covered by the shadow map
+  static inline float exposure = 1.0f;      // multiplier before the tone map
+  static inline float cloudCover = 0.35f;   // 0 clear .. 1 overcast
   static void Reset();
 };
 

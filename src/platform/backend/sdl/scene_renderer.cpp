@@ -41,6 +41,23 @@ void main() {
 }
 )";
 
+// Colours in materials, textures and vertices are authored as sRGB; lighting runs on
+// linear values and the result is tone-mapped (a filmic, ACES-like curve) and encoded
+// back to sRGB here, so the 8-bit frame buffer needs no extra full-screen pass (which a
+// software rasteriser would pay for on every pixel).
+const char* kColourFns = R"(
+vec3 ToLinear(vec3 c) { return c * c * (0.305306011 * c + 0.682171111) + 0.012522878 * c; }
+vec3 ToneMap(vec3 x) {
+  x *= uExposure;
+  vec3 m = clamp((x * (2.51 * x + 0.03)) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0);
+  return pow(m, vec3(1.0 / 2.2));
+}
+vec3 SkyColour(vec3 d) {
+  vec3 top = ToLinear(uSkyTop), hor = ToLinear(uSkyHorizon), gnd = ToLinear(uSkyGround);
+  return d.y >= 0.0 ? mix(hor, top, pow(clamp(d.y, 0.0, 1.0), 0.55)) : mix(hor, gnd, clamp(-d.y * 6.0, 0.0, 1.0));
+}
+)";
+
 const char* kLitFs = R"(#version 330 core
 in vec3 vWorld;
 in vec3 vNormal;
@@ -66,50 +83,80 @@ uniform int uFogMode;
 uniform vec3 uFogParams;
 uniform vec3 uFogColor;
 uniform int uPointCount;
-uniform vec4 uPointPos[4];
-uniform vec3 uPointColor[4];
-float Shadow() {
+uniform vec4 uPointPos[8];
+uniform vec3 uPointColor[8];
+uniform float uExposure;
+uniform float uCutoff;
+uniform vec3 uSkyTop;
+uniform vec3 uSkyHorizon;
+uniform vec3 uSkyGround;
+)"
+                     "%COLOUR%"
+                     R"(
+float Shadow(float ndl) {
   if (uShadows == 0 || uReceive == 0) return 1.0;
   vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
   float texel = 1.0 / float(textureSize(uShadowMap, 0).x);
+  // 3x3 taps of the hardware-filtered comparison: a soft edge at nine lookups.
+  float bias = 0.0006 + 0.0015 * (1.0 - ndl);
   float lit = 0.0;
-  for (int i = 0; i < 4; ++i) {
-    vec2 o = vec2((i & 1) == 0 ? -0.5 : 0.5, (i & 2) == 0 ? -0.5 : 0.5) * texel * 1.5;
-    lit += texture(uShadowMap, vec3(p.xy + o, p.z - 0.0015));
-  }
-  lit *= 0.25;
-  return mix(1.0 - uShadowStrength, 1.0, lit);
+  for (int y = -1; y <= 1; ++y)
+    for (int x = -1; x <= 1; ++x) lit += texture(uShadowMap, vec3(p.xy + vec2(x, y) * texel, p.z - bias));
+  lit *= 1.0 / 9.0;
+  // Fade out at the far edge of the map instead of a hard line.
+  vec2 e = abs(p.xy - 0.5) * 2.0;
+  float fade = smoothstep(0.8, 1.0, max(e.x, e.y));
+  return mix(mix(1.0 - uShadowStrength, 1.0, lit), 1.0, fade);
 }
 void main() {
-  vec4 albedo = texture(uMainTex, vUv) * uColor * vColor;
-  vec3 c = albedo.rgb;
-  if (uUnlit == 0) {
-    vec3 v = normalize(uCamPos - vWorld);
-    vec3 n = normalize(vNormal);
-    if (dot(n, v) < 0.0) n = -n;  // both sides lit, whatever the winding
-    float ndl = max(dot(n, uSunDir), 0.0);
-    float sh = Shadow();
-    vec3 h = normalize(v + uSunDir);
-    float spec = pow(max(dot(n, h), 0.0), mix(8.0, 256.0, uGloss)) * uGloss * ndl;
-    vec3 specColor = mix(vec3(0.25), albedo.rgb, uMetal);
-    vec3 diffuse = albedo.rgb * (1.0 - 0.6 * uMetal);
-    c = diffuse * (uAmbient + uSunColor * ndl * sh) + uSunColor * specColor * spec * sh;
-    for (int i = 0; i < uPointCount; ++i) {
-      vec3 d = uPointPos[i].xyz - vWorld;
-      float dist = length(d);
-      float att = clamp(1.0 - dist / uPointPos[i].w, 0.0, 1.0);
-      c += diffuse * uPointColor[i] * max(dot(n, d / max(dist, 1e-4)), 0.0) * att * att;
-    }
+  vec4 tex = texture(uMainTex, vUv) * uColor * vColor;
+  if (tex.a < uCutoff) discard;  // cut-out surfaces (rails between posts)
+  if (uUnlit != 0) {
+    oColor = vec4(tex.rgb + uEmission, tex.a);
+    return;
   }
-  c += uEmission;
-  if (uFogMode != 0 && uUnlit == 0) {
+  vec3 albedo = ToLinear(tex.rgb);
+  vec3 v = normalize(uCamPos - vWorld);
+  vec3 n = normalize(vNormal);
+  if (dot(n, v) < 0.0) n = -n;  // both sides lit, whatever the winding
+  vec3 sunCol = ToLinear(uSunColor);
+  float ndl = max(dot(n, uSunDir), 0.0);
+  float sh = Shadow(ndl);
+  // Sky light from above, ground bounce from below.
+  vec3 skyAmb = ToLinear(uAmbient);
+  vec3 gndAmb = ToLinear(uSkyGround) * 0.45 + skyAmb * 0.15;
+  vec3 ambient = mix(gndAmb, skyAmb, n.y * 0.5 + 0.5);
+  vec3 diffuse = albedo * (1.0 - 0.7 * uMetal);
+  vec3 c = diffuse * (ambient + sunCol * ndl * sh);
+  if (uGloss > 0.01) {
+    // Clear coat: a sharp highlight over a broad one, Schlick's Fresnel, and the sky in reflection.
+    vec3 h = normalize(v + uSunDir);
+    float ndh = max(dot(n, h), 0.0);
+    float ndv = max(dot(n, v), 0.0);
+    float fres = 0.04 + 0.96 * pow(1.0 - ndv, 5.0);
+    vec3 f0 = mix(vec3(0.04), albedo, uMetal);
+    float sharpExp = mix(16.0, 1600.0, uGloss * uGloss);
+    float spec = (pow(ndh, sharpExp) * (sharpExp + 8.0) / 25.0 + pow(ndh, sharpExp * 0.08) * 0.25) * uGloss;
+    c += sunCol * (f0 + (1.0 - f0) * fres) * spec * ndl * sh;
+    vec3 r = reflect(-v, n);
+    vec3 env = SkyColour(r);
+    c += env * mix(vec3(fres), f0 + (1.0 - f0) * fres, uMetal) * uGloss * uGloss * mix(0.4, 1.0, sh);
+  }
+  for (int i = 0; i < uPointCount; ++i) {
+    vec3 d = uPointPos[i].xyz - vWorld;
+    float dist = length(d);
+    float att = clamp(1.0 - dist / uPointPos[i].w, 0.0, 1.0);
+    c += diffuse * ToLinear(uPointColor[i]) * max(dot(n, d / max(dist, 1e-4)), 0.0) * att * att;
+  }
+  c += ToLinear(uEmission) * 2.0;
+  if (uFogMode != 0) {
     float dist = length(uCamPos - vWorld);
     float f = uFogMode == 1 ? clamp((uFogParams.z - dist) / max(uFogParams.z - uFogParams.y, 1e-3), 0.0, 1.0)
                             : exp(-uFogParams.x * dist);
-    c = mix(uFogColor, c, f);
+    c = mix(ToLinear(uFogColor), c, f);
   }
-  oColor = vec4(c, albedo.a);
+  oColor = vec4(ToneMap(c), tex.a);
 }
 )";
 
@@ -135,19 +182,45 @@ const char* kSkyFs = R"(#version 330 core
 in vec2 vNdc;
 out vec4 oColor;
 uniform mat4 uInvViewProj;
-uniform vec3 uTop;
-uniform vec3 uHorizon;
-uniform vec3 uGround;
+uniform vec3 uSkyTop;
+uniform vec3 uSkyHorizon;
+uniform vec3 uSkyGround;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
+uniform float uExposure;
+uniform float uClouds;
+uniform float uCloudShift;
+uniform int uFogMode;
+uniform vec3 uFogColor;
+)"
+                     "%COLOUR%"
+                     R"(
+float Hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
+float Noise(vec2 p) {
+  vec2 i = floor(p), f = fract(p);
+  f = f * f * (3.0 - 2.0 * f);
+  return mix(mix(Hash(i), Hash(i + vec2(1, 0)), f.x), mix(Hash(i + vec2(0, 1)), Hash(i + vec2(1, 1)), f.x), f.y);
+}
 void main() {
   vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
   vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
   vec3 d = normalize(b.xyz / b.w - a.xyz / a.w);
-  vec3 c = d.y >= 0.0 ? mix(uHorizon, uTop, pow(d.y, 0.6)) : mix(uHorizon, uGround, clamp(-d.y * 8.0, 0.0, 1.0));
+  vec3 c = SkyColour(d);
+  vec3 sun = ToLinear(uSunColor);
   float s = max(dot(d, uSunDir), 0.0);
-  c += uSunColor * (pow(s, 600.0) * 2.0 + pow(s, 12.0) * 0.15);
-  oColor = vec4(c, 1.0);
+  c += sun * (pow(s, 8.0) * 0.25 + pow(s, 64.0) * 0.5);
+  if (uClouds > 0.0 && d.y > 0.01) {
+    // Flat cloud deck: fbm of value noise projected onto a plane above.
+    vec2 q = d.xz / (d.y + 0.08) * 1.6 + vec2(uCloudShift, 0.0);
+    float n = Noise(q) * 0.55 + Noise(q * 2.3 + 7.1) * 0.3 + Noise(q * 5.1 + 3.7) * 0.15;
+    float cover = smoothstep(1.0 - uClouds, 1.05 - uClouds * 0.5, n) * smoothstep(0.01, 0.2, d.y);
+    vec3 lit = mix(ToLinear(uSkyHorizon), vec3(1.0), 0.6) * (0.55 + 0.45 * max(uSunDir.y, 0.0)) + sun * 0.15;
+    c = mix(c, lit * (0.8 + 0.2 * n), cover * 0.85);
+  }
+  // The disc of the sun (or the moon) on top of the clouds' edge.
+  c += sun * smoothstep(0.9994, 0.9997, s) * 6.0;
+  if (uFogMode != 0) c = mix(c, ToLinear(uFogColor), smoothstep(0.12, 0.0, abs(d.y)) * 0.9);
+  oColor = vec4(ToneMap(c), 1.0);
 }
 )";
 
@@ -186,6 +259,12 @@ void main() {
 
 Mat4 ViewMatrix(const Vec3& p, const Quat& q) { return Mat4::View(p, q); }
 
+double SkyClock() {
+  using namespace std::chrono;
+  static const auto start = steady_clock::now();
+  return duration<double>(steady_clock::now() - start).count();
+}
+
 uint8_t Byte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); }
 
 void SetVert(GpuVertex& v, const Vec3& p, float u, float w, const Color& c) {
@@ -198,11 +277,18 @@ void SetVert(GpuVertex& v, const Vec3& p, float u, float w, const Color& c) {
 }  // namespace
 
 bool SceneRenderer::init(std::string& error) {
-  lit_ = BuildProgram(kLitVs, kLitFs, error);
+  auto withColour = [](const char* src) {
+    std::string s = src;
+    size_t at = s.find("%COLOUR%");
+    if (at != std::string::npos) s.replace(at, 8, kColourFns);
+    return s;
+  };
+  const std::string litFs = withColour(kLitFs), skyFs = withColour(kSkyFs);
+  lit_ = BuildProgram(kLitVs, litFs.c_str(), error);
   if (!lit_) return false;
   depth_ = BuildProgram(kDepthVs, kDepthFs, error);
   if (!depth_) return false;
-  sky_ = BuildProgram(kSkyVs, kSkyFs, error);
+  sky_ = BuildProgram(kSkyVs, skyFs.c_str(), error);
   if (!sky_) return false;
   unlit_ = BuildProgram(kUnlitVs, kUnlitFs, error);
   if (!unlit_) return false;
@@ -229,6 +315,11 @@ bool SceneRenderer::init(std::string& error) {
   u_.pointCount = glGetUniformLocation(lit_, "uPointCount");
   u_.pointPos = glGetUniformLocation(lit_, "uPointPos");
   u_.pointColor = glGetUniformLocation(lit_, "uPointColor");
+  u_.exposure = glGetUniformLocation(lit_, "uExposure");
+  u_.cutoff = glGetUniformLocation(lit_, "uCutoff");
+  u_.skyTop = glGetUniformLocation(lit_, "uSkyTop");
+  u_.skyHorizon = glGetUniformLocation(lit_, "uSkyHorizon");
+  u_.skyGround = glGetUniformLocation(lit_, "uSkyGround");
 #undef LOC
   glUseProgram(lit_);
   glUniform1i(u_.mainTex, 0);
@@ -384,6 +475,7 @@ void SceneRenderer::setMaterial(const Material& m) {
   glUniform3f(u_.emission, e.r, e.g, e.b);
   glUniform1f(u_.gloss, std::clamp(m.GetFloat("_Glossiness", 0.3f), 0.f, 1.f));
   glUniform1f(u_.metal, std::clamp(m.GetFloat("_Metallic", 0.f), 0.f, 1.f));
+  glUniform1f(u_.cutoff, std::clamp(m.GetFloat("_Cutoff", 0.f), 0.f, 1.f));
   glUniform1i(u_.unlit, m.unlit ? 1 : 0);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, cache_.texture(m.mainTexture()));
@@ -433,12 +525,18 @@ void SceneRenderer::drawItems(Camera& cam, const Mat4& viewProj, const Mat4& lig
               RenderSettings::fogEndDistance);
   const Color& fc = RenderSettings::fogColor;
   glUniform3f(u_.fogColor, fc.r, fc.g, fc.b);
-  // Up to four point lights, the nearest to the camera.
-  float pos[16] = {};
-  float col[12] = {};
+  glUniform1f(u_.exposure, RenderSettings::exposure);
+  const Color &st = RenderSettings::skyTopColor, &sh = RenderSettings::skyHorizonColor,
+              &sg = RenderSettings::groundColor;
+  glUniform3f(u_.skyTop, st.r, st.g, st.b);
+  glUniform3f(u_.skyHorizon, sh.r, sh.g, sh.b);
+  glUniform3f(u_.skyGround, sg.r, sg.g, sg.b);
+  // Up to eight point lights, in the order they were enabled.
+  float pos[32] = {};
+  float col[24] = {};
   int pc = 0;
   for (Light* l : RenderWorld::lights()) {
-    if (pc == 4) break;
+    if (pc == 8) break;
     if (l->type != LightType::Point || !l->isActiveAndEnabled()) continue;
     Vec3 p = l->transform().position();
     pos[pc * 4] = p.x; pos[pc * 4 + 1] = p.y; pos[pc * 4 + 2] = p.z; pos[pc * 4 + 3] = std::max(0.01f, l->range);
@@ -491,16 +589,24 @@ void SceneRenderer::drawItems(Camera& cam, const Mat4& viewProj, const Mat4& lig
 
 void SceneRenderer::drawSky(const Mat4& invViewProj) {
   glUseProgram(sky_);
-  glUniformMatrix4fv(glGetUniformLocation(sky_, "uInvViewProj"), 1, GL_FALSE, invViewProj.m);
+  auto loc = [this](const char* n) { return glGetUniformLocation(sky_, n); };
+  glUniformMatrix4fv(loc("uInvViewProj"), 1, GL_FALSE, invViewProj.m);
   const Color &t = RenderSettings::skyTopColor, &h = RenderSettings::skyHorizonColor, &g = RenderSettings::groundColor;
-  glUniform3f(glGetUniformLocation(sky_, "uTop"), t.r, t.g, t.b);
-  glUniform3f(glGetUniformLocation(sky_, "uHorizon"), h.r, h.g, h.b);
-  glUniform3f(glGetUniformLocation(sky_, "uGround"), g.r, g.g, g.b);
+  glUniform3f(loc("uSkyTop"), t.r, t.g, t.b);
+  glUniform3f(loc("uSkyHorizon"), h.r, h.g, h.b);
+  glUniform3f(loc("uSkyGround"), g.r, g.g, g.b);
   Light* sun = Light::sun();
   Vec3 toSun = sun ? -(sun->transform().forward()).normalized() : Vec3{0, 1, 0};
   Color sc = sun ? sun->color : Color::black();
-  glUniform3f(glGetUniformLocation(sky_, "uSunDir"), toSun.x, toSun.y, toSun.z);
-  glUniform3f(glGetUniformLocation(sky_, "uSunColor"), sc.r, sc.g, sc.b);
+  glUniform3f(loc("uSunDir"), toSun.x, toSun.y, toSun.z);
+  glUniform3f(loc("uSunColor"), sc.r, sc.g, sc.b);
+  glUniform1f(loc("uExposure"), RenderSettings::exposure);
+  glUniform1f(loc("uClouds"), std::clamp(RenderSettings::cloudCover, 0.f, 1.f));
+  // Clouds drift with real time, slowly enough to read as weather.
+  glUniform1f(loc("uCloudShift"), static_cast<float>(std::fmod(SkyClock(), 4000.0) * 0.004));
+  glUniform1i(loc("uFogMode"), static_cast<int>(RenderSettings::fogMode));
+  const Color& fc = RenderSettings::fogColor;
+  glUniform3f(loc("uFogColor"), fc.r, fc.g, fc.b);
   glDisable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
   glDisable(GL_BLEND);

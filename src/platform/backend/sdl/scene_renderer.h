@@ -57,7 +57,7 @@ class SceneRenderer {
   struct {
     GLint viewProj, lightViewProj, mainTex, shadowMap, color, emission, gloss, metal, sunDir, sunColor, ambient,
         camPos, unlit, shadows, shadowStrength, fogMode, fogParams, fogColor, receive, pointCount, pointPos,
-        pointColor;
+        pointColor, exposure, cutoff, skyTop, skyHorizon, skyGround;
   } u_{};
 };
 
