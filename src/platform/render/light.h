@@ -41,7 +41,7 @@ enum class FogMode { Off, Linear, Exponential };
 
 // Scene lighting that is not a light: ambient, fog and the sky gradient.
 struct RenderSettings {
-  static inline Color ambientLight{0.42f, 0.45f, 0.5f, 1};  // added to every lit surface
+  static inline Color ambientLight{0.55f, 0.59f, 0.66f, 1};  // sky light on every lit surface (sRGB)
   static inline FogMode fogMode = FogMode::Off;
   static inline Color fogColor{0.6f, 0.68f, 0.75f, 1};
   static inline float fogDensity = 0.01f;     // 1/m, exponential fog
