@@ -96,7 +96,8 @@ TEST_F(Shots, TrackShowsTheCarOnTheGroundAndTheHud) {
   auto cars = FindObjectsOfType<VehicleController>();
   ASSERT_FALSE(cars.empty());
   Transform& car = cars.front()->transform();
-  Vec3 carPx = cam->WorldToScreenPoint(car.position() + Vec3{0, 0.7f, 0});
+  // The bodywork at tail-light height (above it the rear screen is as dark as asphalt).
+  Vec3 carPx = cam->WorldToScreenPoint(car.position() + Vec3{0, 0.5f, 0});
   Color body = shot.GetPixel(static_cast<int>(carPx.x), static_cast<int>(carPx.y));
   // Ground a few metres to either side of the car, where no HUD widget covers it.
   int compared = 0;
