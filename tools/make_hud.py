@@ -272,8 +272,8 @@ def layout(hud):
     lp = find(hud, "LapPanel")
     rect(lp, [30, -286], [380, 80], anchor="top-left")
     backdrop(lp)
-    caption(lp, "Caption", "HUD.Lap", [0, 18], [340, 26])
-    rect(find(lp, "Laps"), [0, -14], [340, 40])
+    caption(lp, "Caption", "HUD.Lap", [0, 22], [340, 24])
+    rect(find(lp, "Laps"), [0, -12], [340, 36])
     text(find(lp, "Laps"), None, 32, "MiddleLeft", True)
 
     # Timer top centre; the drift counter, combo bar and multiplier under it.
@@ -285,11 +285,11 @@ def layout(hud):
 
     dp = find(hud, "DriftPanel")
     rect(dp, [0, -108], [560, 150], anchor="top")
-    rect(find(dp, "DriftText"), [0, 52], [520, 40])
+    rect(find(dp, "DriftText"), [0, 58], [520, 40])
     text(find(dp, "DriftText"), None, 28, "MiddleCenter", True, ACCENT)
-    rect(find(dp, "Score"), [0, -6], [420, 84])
+    rect(find(dp, "Score"), [0, -6], [380, 80])
     text(find(dp, "Score"), None, 84, "MiddleCenter", True)
-    rect(find(dp, "HitPenalty"), [280, -6], [160, 60])
+    rect(find(dp, "HitPenalty"), [290, -6], [160, 60])
 
     track = child(hud, "ComboTrack", hud["children"].index(find(hud, "ComboBar")))
     rect(track, [0, -266], [424, 18], anchor="top")
@@ -311,19 +311,19 @@ def layout(hud):
     nd = find(gp, "Needle")
     rect(nd, [0, 0], [18, 176], pivot=[0.5, 0])
     comp(nd, "Image").update({"sprite": "Race/Pics/Needle", "color": "#FFFFFF", "raycastTarget": False})
-    rect(find(gp, "Speed"), [0, -6], [240, 92])
+    rect(find(gp, "Speed"), [0, -4], [164, 80])
     text(find(gp, "Speed"), None, 80, "MiddleCenter", True)
-    rect(find(gp, "SpeedUnit"), [0, -66], [200, 34])
+    rect(find(gp, "SpeedUnit"), [0, -66], [130, 30])
     text(find(gp, "SpeedUnit"), None, 24, "MiddleCenter", True, LABEL)
     # Thousands of rpm round the scale, and what they count.
     for k in range(0, 9):
         a = math.radians(DIAL_MIN_DEG + (DIAL_MAX_DEG - DIAL_MIN_DEG) * k * 1000 / DIAL_RPM)
         n = child(gp, "Rpm_%d" % k)
-        r = 118
+        r = 122
         rect(n, [round(-math.sin(a) * r, 1), round(math.cos(a) * r, 1)], [40, 30])
         text(n, str(k), 22, "MiddleCenter", True, DANGER if k >= 7 else "#E8ECF0")
     un = child(gp, "RpmCaption")
-    rect(un, [0, 58], [200, 26])
+    rect(un, [0, 58], [140, 24])
     text(un, "HUD.Rpm", 16, "MiddleCenter", True, LABEL)
     comp(un, "LocalTxt")
 

@@ -8,13 +8,17 @@
 //   submit_cpu_ms   issuing the draw calls on this thread's CPU clock (with a software
 //                   driver this includes its vertex work)
 //   frame_ms        the whole frame, software rasteriser included (target: under 16.7 ms)
+//   process_cpu_ms  CPU time of every thread of the process (the rasteriser's threads too):
+//                   what the frame costs the machine, steadier than frame_ms when it is busy
 //   draw_calls, triangles per frame
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <time.h>
 #include <unistd.h>
 
 #include "app/register_all.h"
@@ -40,6 +44,8 @@ Race& Shared(const std::string& track) {
     RegisterAllTypes();
     WindowOptions o;
     o.vsync = false;
+    // Samples of multisampling (the quality presets choose it): CS_BENCH_MSAA, default 4.
+    if (const char* m = std::getenv("CS_BENCH_MSAA")) o.msaa = std::atoi(m);
     rc.window = CreateWindowBackend(o, rc.error);
     if (!rc.window) return rc;
     Engine::SetBackend(rc.window.get());
@@ -60,12 +66,19 @@ void BM_RaceWindowFrame(benchmark::State& state) {
     state.SkipWithError(("no race: " + r.error).c_str());
     return;
   }
-  double cpu = 0, prepare = 0, submitCpu = 0, frame = 0;
+  auto processCpu = [] {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+  };
+  double cpu = 0, prepare = 0, submitCpu = 0, frame = 0, all = 0;
   double draws = 0, tris = 0;
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
+    double c0 = processCpu();
     Engine::Frame(1.0 / 60);
     frame += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    all += processCpu() - c0;
     const FrameStats& f = r.window->lastFrame();
     cpu += f.cpuMs;
     prepare += f.prepareMs;
@@ -79,6 +92,7 @@ void BM_RaceWindowFrame(benchmark::State& state) {
   state.counters["cull_batch_ms"] = prepare / n;
   state.counters["submit_cpu_ms"] = submitCpu / n;
   state.counters["frame_ms"] = frame / n;
+  state.counters["process_cpu_ms"] = all / n;
   state.counters["draw_calls"] = draws / n;
   state.counters["triangles"] = tris / n;
   state.SetLabel(r.window->glRenderer());

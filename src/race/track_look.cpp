@@ -169,7 +169,9 @@ MaterialPtr MaterialFor(SceneryLook look, const TrackData& t) {
       m->SetMainTexture(BarrierTexture(t));
       m->SetFloat("_Glossiness", t.barrier == "guardrail" ? 0.6f : 0.1f);
       m->SetFloat("_Metallic", t.barrier == "guardrail" ? 0.6f : 0.f);
-      m->SetFloat("_Cutoff", t.barrier == "guardrail" ? 0.5f : 0.f);
+      // The land shows between a guard rail's posts. Blended rather than cut out: a shader
+      // that can discard loses the early depth test for everything it draws.
+      if (t.barrier == "guardrail") m->blend = engine::BlendMode::Transparent;
       break;
     case SceneryLook::Terrain:
       m->name = "Track_Terrain";

@@ -387,10 +387,12 @@ class Land {
         if (Free(p, 3.f)) Chimney(ground(p), rng_.Range(30, 48));
       });
       around(60.f, 4.f, 8.f, [&](Vec3 p, const TrackSample& c, int, Vec3) {
-        if (!Free(p, 1.f)) return;
-        // A pipe rack along the road.
+        // A pipe rack along the road: clear of it from end to end, even where the road bends.
+        Vec3 along = Flat(c.tangent).normalized();
+        for (float k : {-12.f, -6.f, 0.f, 6.f, 12.f})
+          if (!Free(p + along * k, 1.f)) return;
         SceneryMesh& m = Mesh(SceneryLook::Painted, p);
-        Vec3 g = ground(p), along = Flat(c.tangent).normalized();
+        Vec3 g = ground(p);
         for (int k = -2; k <= 2; ++k) m.Box(g + along * (k * 5.f) + Vec3::up() * 2.5f, {0.3f, 5, 0.3f}, Quat{}, Hex(0x5A4A3A));
         for (int k = 0; k < 3; ++k)
           m.Cylinder(g - along * 12.f + Vec3::up() * (4.2f + k * 0.5f) + Vec3::Cross(along, Vec3::up()) * 0.3f * (k - 1),

@@ -41,8 +41,8 @@ void main() {
 }
 )";
 
-// Colours in materials, textures and vertices are authored as sRGB; lighting runs on
-// linear values and the result is tone-mapped (a filmic, ACES-like curve) and encoded
+// Colours in materials, textures and vertices are authored as sRGB (colour uniforms are
+// converted on the CPU, once a frame); lighting runs on linear values and the result is tone-mapped (a filmic, ACES-like curve) and encoded
 // back to sRGB here, so the 8-bit frame buffer needs no extra full-screen pass (which a
 // software rasteriser would pay for on every pixel).
 const char* kColourFns = R"(
@@ -53,7 +53,7 @@ vec3 ToneMap(vec3 x) {
   return pow(m, vec3(1.0 / 2.2));
 }
 vec3 SkyColour(vec3 d) {
-  vec3 top = ToLinear(uSkyTop), hor = ToLinear(uSkyHorizon), gnd = ToLinear(uSkyGround);
+  vec3 top = uSkyTop, hor = uSkyHorizon, gnd = uSkyGround;
   return d.y >= 0.0 ? mix(hor, top, pow(clamp(d.y, 0.0, 1.0), 0.55)) : mix(hor, gnd, clamp(-d.y * 6.0, 0.0, 1.0));
 }
 )";
@@ -86,7 +86,6 @@ uniform int uPointCount;
 uniform vec4 uPointPos[8];
 uniform vec3 uPointColor[8];
 uniform float uExposure;
-uniform float uCutoff;
 uniform vec3 uSkyTop;
 uniform vec3 uSkyHorizon;
 uniform vec3 uSkyGround;
@@ -98,12 +97,15 @@ float Shadow(float ndl) {
   vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
   float texel = 1.0 / float(textureSize(uShadowMap, 0).x);
-  // 3x3 taps of the hardware-filtered comparison: a soft edge at nine lookups.
+  // Four hardware-filtered comparisons half a texel apart: a tent over 3x3 texels, the soft
+  // edge of a 3x3 PCF at four lookups.
   float bias = 0.0006 + 0.0015 * (1.0 - ndl);
   float lit = 0.0;
-  for (int y = -1; y <= 1; ++y)
-    for (int x = -1; x <= 1; ++x) lit += texture(uShadowMap, vec3(p.xy + vec2(x, y) * texel, p.z - bias));
-  lit *= 1.0 / 9.0;
+  for (int i = 0; i < 4; ++i) {
+    vec2 o = vec2((i & 1) == 0 ? -0.5 : 0.5, (i & 2) == 0 ? -0.5 : 0.5) * texel;
+    lit += texture(uShadowMap, vec3(p.xy + o, p.z - bias));
+  }
+  lit *= 0.25;
   // Fade out at the far edge of the map instead of a hard line.
   vec2 e = abs(p.xy - 0.5) * 2.0;
   float fade = smoothstep(0.8, 1.0, max(e.x, e.y));
@@ -111,7 +113,6 @@ float Shadow(float ndl) {
 }
 void main() {
   vec4 tex = texture(uMainTex, vUv) * uColor * vColor;
-  if (tex.a < uCutoff) discard;  // cut-out surfaces (rails between posts)
   if (uUnlit != 0) {
     oColor = vec4(tex.rgb + uEmission, tex.a);
     return;
@@ -120,12 +121,12 @@ void main() {
   vec3 v = normalize(uCamPos - vWorld);
   vec3 n = normalize(vNormal);
   if (dot(n, v) < 0.0) n = -n;  // both sides lit, whatever the winding
-  vec3 sunCol = ToLinear(uSunColor);
+  vec3 sunCol = uSunColor;
   float ndl = max(dot(n, uSunDir), 0.0);
   float sh = Shadow(ndl);
   // Sky light from above, ground bounce from below.
-  vec3 skyAmb = ToLinear(uAmbient);
-  vec3 gndAmb = ToLinear(uSkyGround) * 0.45 + skyAmb * 0.15;
+  vec3 skyAmb = uAmbient;
+  vec3 gndAmb = uSkyGround * 0.45 + skyAmb * 0.15;
   vec3 ambient = mix(gndAmb, skyAmb, n.y * 0.5 + 0.5);
   vec3 diffuse = albedo * (1.0 - 0.7 * uMetal);
   vec3 c = diffuse * (ambient + sunCol * ndl * sh);
@@ -147,14 +148,14 @@ void main() {
     vec3 d = uPointPos[i].xyz - vWorld;
     float dist = length(d);
     float att = clamp(1.0 - dist / uPointPos[i].w, 0.0, 1.0);
-    c += diffuse * ToLinear(uPointColor[i]) * max(dot(n, d / max(dist, 1e-4)), 0.0) * att * att;
+    c += diffuse * uPointColor[i] * max(dot(n, d / max(dist, 1e-4)), 0.0) * att * att;
   }
-  c += ToLinear(uEmission) * 2.0;
+  c += uEmission * 2.0;
   if (uFogMode != 0) {
     float dist = length(uCamPos - vWorld);
     float f = uFogMode == 1 ? clamp((uFogParams.z - dist) / max(uFogParams.z - uFogParams.y, 1e-3), 0.0, 1.0)
                             : exp(-uFogParams.x * dist);
-    c = mix(ToLinear(uFogColor), c, f);
+    c = mix(uFogColor, c, f);
   }
   oColor = vec4(ToneMap(c), tex.a);
 }
@@ -206,20 +207,20 @@ void main() {
   vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
   vec3 d = normalize(b.xyz / b.w - a.xyz / a.w);
   vec3 c = SkyColour(d);
-  vec3 sun = ToLinear(uSunColor);
+  vec3 sun = uSunColor;
   float s = max(dot(d, uSunDir), 0.0);
   c += sun * (pow(s, 8.0) * 0.25 + pow(s, 64.0) * 0.5);
   if (uClouds > 0.0 && d.y > 0.01) {
     // Flat cloud deck: fbm of value noise projected onto a plane above.
     vec2 q = d.xz / (d.y + 0.08) * 1.6 + vec2(uCloudShift, 0.0);
-    float n = Noise(q) * 0.55 + Noise(q * 2.3 + 7.1) * 0.3 + Noise(q * 5.1 + 3.7) * 0.15;
+    float n = Noise(q) * 0.65 + Noise(q * 2.7 + 7.1) * 0.35;
     float cover = smoothstep(1.0 - uClouds, 1.05 - uClouds * 0.5, n) * smoothstep(0.01, 0.2, d.y);
-    vec3 lit = mix(ToLinear(uSkyHorizon), vec3(1.0), 0.6) * (0.55 + 0.45 * max(uSunDir.y, 0.0)) + sun * 0.15;
+    vec3 lit = mix(uSkyHorizon, vec3(1.0), 0.6) * (0.55 + 0.45 * max(uSunDir.y, 0.0)) + sun * 0.15;
     c = mix(c, lit * (0.8 + 0.2 * n), cover * 0.85);
   }
   // The disc of the sun (or the moon) on top of the clouds' edge.
   c += sun * smoothstep(0.9994, 0.9997, s) * 6.0;
-  if (uFogMode != 0) c = mix(c, ToLinear(uFogColor), smoothstep(0.12, 0.0, abs(d.y)) * 0.9);
+  if (uFogMode != 0) c = mix(c, uFogColor, smoothstep(0.12, 0.0, abs(d.y)) * 0.9);
   oColor = vec4(ToneMap(c), 1.0);
 }
 )";
@@ -263,6 +264,11 @@ double SkyClock() {
   using namespace std::chrono;
   static const auto start = steady_clock::now();
   return duration<double>(steady_clock::now() - start).count();
+}
+
+float Linear(float c) { return c * c * (0.305306011f * c + 0.682171111f) + 0.012522878f * c; }
+void UniformLinear(GLint loc, const Color& c, float k = 1.f) {
+  glUniform3f(loc, Linear(c.r) * k, Linear(c.g) * k, Linear(c.b) * k);
 }
 
 uint8_t Byte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); }
@@ -316,7 +322,6 @@ bool SceneRenderer::init(std::string& error) {
   u_.pointPos = glGetUniformLocation(lit_, "uPointPos");
   u_.pointColor = glGetUniformLocation(lit_, "uPointColor");
   u_.exposure = glGetUniformLocation(lit_, "uExposure");
-  u_.cutoff = glGetUniformLocation(lit_, "uCutoff");
   u_.skyTop = glGetUniformLocation(lit_, "uSkyTop");
   u_.skyHorizon = glGetUniformLocation(lit_, "uSkyHorizon");
   u_.skyGround = glGetUniformLocation(lit_, "uSkyGround");
@@ -397,11 +402,15 @@ void SceneRenderer::collect(Camera& cam, const CameraFrustum& f, FrameStats& sta
       continue;
     }
     float dist = (wb.center() - camPos).length();
+    // Distance to the box itself: the chunk under the camera is near whatever its centre.
+    Vec3 q{std::clamp(camPos.x, wb.min.x, wb.max.x), std::clamp(camPos.y, wb.min.y, wb.max.y),
+           std::clamp(camPos.z, wb.min.z, wb.max.z)};
+    const uint16_t band = static_cast<uint16_t>(std::min((q - camPos).length() / 30.f, 60000.f));
     auto addItem = [&](const MaterialPtr* mref) {
       Material* m = mref && *mref ? mref->get() : Material::Default().get();
       uint8_t pass = m->blend == BlendMode::Opaque ? 0 : (m->blend == BlendMode::Transparent ? 1 : 2);
       items_.push_back({mesh.get(), const_cast<std::shared_ptr<Mesh>*>(&mesh), m, mref, model, dist,
-                        r->castShadows, pass});
+                        r->castShadows, pass, band});
     };
     if (r->sharedMaterials.empty())
       addItem(nullptr);
@@ -410,13 +419,15 @@ void SceneRenderer::collect(Camera& cam, const CameraFrustum& f, FrameStats& sta
       // lays an overlay (dirt, decals) over the first.
       for (const MaterialPtr& m : r->sharedMaterials) addItem(&m);
   }
-  // Opaque: by material then mesh so equal draws merge into one instanced call;
-  // blended ones back to front.
+  // Opaque: near to far in 30 m bands (what is drawn first hides what is behind it from the
+  // shader), within a band by material then mesh so equal draws merge into one instanced
+  // call; blended ones back to front.
   order_.clear();
   for (const Item& it : items_) order_.push_back(&it);
   std::sort(order_.begin(), order_.end(), [](const Item* a, const Item* b) {
     if (a->pass != b->pass) return a->pass < b->pass;
     if (a->pass == 0) {
+      if (a->band != b->band) return a->band < b->band;
       if (a->material != b->material) return a->material < b->material;
       return a->meshKey < b->meshKey;
     }
@@ -471,11 +482,9 @@ void SceneRenderer::shadowPass(Camera& cam, const Mat4& lightViewProj, FrameStat
 void SceneRenderer::setMaterial(const Material& m) {
   Color c = m.color();
   glUniform4f(u_.color, c.r, c.g, c.b, c.a);
-  Color e = m.GetColor("_EmissionColor");
-  glUniform3f(u_.emission, e.r, e.g, e.b);
+  UniformLinear(u_.emission, m.GetColor("_EmissionColor"));
   glUniform1f(u_.gloss, std::clamp(m.GetFloat("_Glossiness", 0.3f), 0.f, 1.f));
   glUniform1f(u_.metal, std::clamp(m.GetFloat("_Metallic", 0.f), 0.f, 1.f));
-  glUniform1f(u_.cutoff, std::clamp(m.GetFloat("_Cutoff", 0.f), 0.f, 1.f));
   glUniform1i(u_.unlit, m.unlit ? 1 : 0);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, cache_.texture(m.mainTexture()));
@@ -498,7 +507,7 @@ void SceneRenderer::setMaterial(const Material& m) {
 }
 
 void SceneRenderer::drawItems(Camera& cam, const Mat4& viewProj, const Mat4& lightViewProj, bool shadows,
-                              FrameStats& stats) {
+                              bool blended, FrameStats& stats) {
   glUseProgram(lit_);
   glUniformMatrix4fv(u_.viewProj, 1, GL_FALSE, viewProj.m);
   glUniformMatrix4fv(u_.lightViewProj, 1, GL_FALSE, lightViewProj.m);
@@ -515,22 +524,18 @@ void SceneRenderer::drawItems(Camera& cam, const Mat4& viewProj, const Mat4& lig
     strength = sun->shadowStrength;
   }
   glUniform3f(u_.sunDir, toSun.x, toSun.y, toSun.z);
-  glUniform3f(u_.sunColor, sunColor.r, sunColor.g, sunColor.b);
-  const Color& amb = RenderSettings::ambientLight;
-  glUniform3f(u_.ambient, amb.r, amb.g, amb.b);
+  UniformLinear(u_.sunColor, sunColor);
+  UniformLinear(u_.ambient, RenderSettings::ambientLight);
   glUniform1i(u_.shadows, shadows ? 1 : 0);
   glUniform1f(u_.shadowStrength, std::clamp(strength, 0.f, 1.f));
   glUniform1i(u_.fogMode, static_cast<int>(RenderSettings::fogMode));
   glUniform3f(u_.fogParams, RenderSettings::fogDensity, RenderSettings::fogStartDistance,
               RenderSettings::fogEndDistance);
-  const Color& fc = RenderSettings::fogColor;
-  glUniform3f(u_.fogColor, fc.r, fc.g, fc.b);
+  UniformLinear(u_.fogColor, RenderSettings::fogColor);
   glUniform1f(u_.exposure, RenderSettings::exposure);
-  const Color &st = RenderSettings::skyTopColor, &sh = RenderSettings::skyHorizonColor,
-              &sg = RenderSettings::groundColor;
-  glUniform3f(u_.skyTop, st.r, st.g, st.b);
-  glUniform3f(u_.skyHorizon, sh.r, sh.g, sh.b);
-  glUniform3f(u_.skyGround, sg.r, sg.g, sg.b);
+  UniformLinear(u_.skyTop, RenderSettings::skyTopColor);
+  UniformLinear(u_.skyHorizon, RenderSettings::skyHorizonColor);
+  UniformLinear(u_.skyGround, RenderSettings::groundColor);
   // Up to eight point lights, in the order they were enabled.
   float pos[32] = {};
   float col[24] = {};
@@ -540,8 +545,8 @@ void SceneRenderer::drawItems(Camera& cam, const Mat4& viewProj, const Mat4& lig
     if (l->type != LightType::Point || !l->isActiveAndEnabled()) continue;
     Vec3 p = l->transform().position();
     pos[pc * 4] = p.x; pos[pc * 4 + 1] = p.y; pos[pc * 4 + 2] = p.z; pos[pc * 4 + 3] = std::max(0.01f, l->range);
-    col[pc * 3] = l->color.r * l->intensity; col[pc * 3 + 1] = l->color.g * l->intensity;
-    col[pc * 3 + 2] = l->color.b * l->intensity;
+    col[pc * 3] = Linear(l->color.r) * l->intensity; col[pc * 3 + 1] = Linear(l->color.g) * l->intensity;
+    col[pc * 3 + 2] = Linear(l->color.b) * l->intensity;
     ++pc;
   }
   glUniform1i(u_.pointCount, pc);
@@ -563,6 +568,7 @@ void SceneRenderer::drawItems(Camera& cam, const Mat4& viewProj, const Mat4& lig
   bool receive = true;
   glUniform1i(u_.receive, 1);
   for (const Item* it : order_) {
+    if ((it->pass != 0) != blended) continue;
     // Transparent and additive draws are not merged: they must keep their order.
     bool same = it->pass == 0 && it->material == currentMat && it->meshKey == currentMesh &&
                 it->material->version() == currentVersion;
@@ -592,28 +598,27 @@ void SceneRenderer::drawSky(const Mat4& invViewProj) {
   auto loc = [this](const char* n) { return glGetUniformLocation(sky_, n); };
   glUniformMatrix4fv(loc("uInvViewProj"), 1, GL_FALSE, invViewProj.m);
   const Color &t = RenderSettings::skyTopColor, &h = RenderSettings::skyHorizonColor, &g = RenderSettings::groundColor;
-  glUniform3f(loc("uSkyTop"), t.r, t.g, t.b);
-  glUniform3f(loc("uSkyHorizon"), h.r, h.g, h.b);
-  glUniform3f(loc("uSkyGround"), g.r, g.g, g.b);
+  UniformLinear(loc("uSkyTop"), t);
+  UniformLinear(loc("uSkyHorizon"), h);
+  UniformLinear(loc("uSkyGround"), g);
   Light* sun = Light::sun();
   Vec3 toSun = sun ? -(sun->transform().forward()).normalized() : Vec3{0, 1, 0};
   Color sc = sun ? sun->color : Color::black();
   glUniform3f(loc("uSunDir"), toSun.x, toSun.y, toSun.z);
-  glUniform3f(loc("uSunColor"), sc.r, sc.g, sc.b);
+  UniformLinear(loc("uSunColor"), sc);
   glUniform1f(loc("uExposure"), RenderSettings::exposure);
   glUniform1f(loc("uClouds"), std::clamp(RenderSettings::cloudCover, 0.f, 1.f));
   // Clouds drift with real time, slowly enough to read as weather.
   glUniform1f(loc("uCloudShift"), static_cast<float>(std::fmod(SkyClock(), 4000.0) * 0.004));
   glUniform1i(loc("uFogMode"), static_cast<int>(RenderSettings::fogMode));
-  const Color& fc = RenderSettings::fogColor;
-  glUniform3f(loc("uFogColor"), fc.r, fc.g, fc.b);
-  glDisable(GL_DEPTH_TEST);
+  UniformLinear(loc("uFogColor"), RenderSettings::fogColor);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
   glDisable(GL_BLEND);
   glBindVertexArray(skyVao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   glDepthMask(GL_TRUE);
-  glEnable(GL_DEPTH_TEST);
 }
 
 void SceneRenderer::drawParticlesAndTrails(Camera& cam, const Mat4& viewProj, FrameStats& stats) {
@@ -762,7 +767,6 @@ void SceneRenderer::renderCamera(Camera& cam, GLuint screenFbo, int w, int h, Fr
   switch (cam.clearFlags) {
     case CameraClearFlags::Skybox:
       glClear(GL_DEPTH_BUFFER_BIT);
-      drawSky(viewProj.inverse());
       break;
     case CameraClearFlags::SolidColor: {
       const Color& c = cam.backgroundColor;
@@ -776,7 +780,10 @@ void SceneRenderer::renderCamera(Camera& cam, GLuint screenFbo, int w, int h, Fr
     case CameraClearFlags::Nothing:
       break;
   }
-  drawItems(cam, viewProj, lightViewProj, shadows, stats);
+  drawItems(cam, viewProj, lightViewProj, shadows, false, stats);
+  // The sky after the opaque scene, at the far plane: only the pixels it shows are shaded.
+  if (cam.clearFlags == CameraClearFlags::Skybox) drawSky(viewProj.inverse());
+  drawItems(cam, viewProj, lightViewProj, shadows, true, stats);
   drawParticlesAndTrails(cam, viewProj, stats);
   glDisable(GL_SCISSOR_TEST);
 }
