@@ -339,7 +339,35 @@ def layout(hud):
         comp(lt, "Image")["sprite"] = "Race/Pics/Lamp"
 
 
+# Screens whose panels take the same dark glass with rounded corners (their buttons get the
+# renderer's button style already).
+PANEL_SCREENS = ["Race/PausePanel.json", "Race/FinishPanel.json", "Events/ChallengeSetup.json",
+                 "Events/Results.json", "Events/ResultsOnline.json", "Events/RestrictionPanel.json"]
+
+
+def style_panels(node):
+    comps = node.get("components", [])
+    types = [c.get("type") for c in comps]
+    size = node.get("rect", {}).get("size", [0, 0])
+    for c in comps:
+        if c.get("type") != "Image" or c.get("sprite") or "Button" in types or c.get("imageType") == "Filled":
+            continue
+        if len(size) == 2 and size[0] >= 150 and size[1] >= 100 and node.get("children"):
+            c["sprite"] = "Race/Pics/Panel"
+            c["imageType"] = "Sliced"
+    for ch in node.get("children", []):
+        style_panels(ch)
+
+
 def main():
+    for rel in PANEL_SCREENS:
+        path = os.path.join(ROOT, rel)
+        with open(path, encoding="utf-8") as f:
+            doc = json.load(f)
+        style_panels(doc)
+        with open(path, "w", encoding="utf-8") as f:
+            json.dump(doc, f, indent=1, ensure_ascii=False)
+            f.write("\n")
     dial()
     needle()
     panel()

@@ -6,6 +6,7 @@
 // the start lights on the gantry.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/core/component.h"
@@ -16,6 +17,8 @@ namespace engine {
 template <class T>
 class Describer;
 class TrackBuilder;
+class SkidmarksManager;
+class MeshFilter;
 }
 
 class TrackDressing : public engine::Component {
@@ -25,6 +28,7 @@ class TrackDressing : public engine::Component {
 
   void Start() override;
   void Update() override;
+  void LateUpdate() override;
   void OnDestroy() override;
   // The start lights on the gantry: 0 all off, 1..5 that many red, 6 green.
   void SetStartLights(int state);
@@ -36,4 +40,9 @@ class TrackDressing : public engine::Component {
   std::vector<engine::MaterialPtr> lamps_;  // the five start lights' own materials
   int lightState_ = -1;
   float counterTime_ = 0;  // s the start counter has shown
+  void AddHeadlightBeam(engine::GameObject& car);
+  bool night_ = false;     // dusk and night: the car's headlights light the road
+  engine::Ref<engine::SkidmarksManager> skids_;
+  engine::Ref<engine::MeshFilter> skidFilter_;
+  uint64_t skidVersion_ = 0;
 };
