@@ -215,7 +215,8 @@ void main() {
     vec2 q = d.xz / (d.y + 0.08) * 1.6 + vec2(uCloudShift, 0.0);
     float n = Noise(q) * 0.65 + Noise(q * 2.7 + 7.1) * 0.35;
     float cover = smoothstep(1.0 - uClouds, 1.05 - uClouds * 0.5, n) * smoothstep(0.01, 0.2, d.y);
-    vec3 lit = mix(uSkyHorizon, vec3(1.0), 0.6) * (0.55 + 0.45 * max(uSunDir.y, 0.0)) + sun * 0.15;
+    // Lit by the sky around them: bright by day, dark at night.
+    vec3 lit = uSkyHorizon * 1.5 + uSkyTop * 0.4 + sun * 0.12;
     c = mix(c, lit * (0.8 + 0.2 * n), cover * 0.85);
   }
   // The disc of the sun (or the moon) on top of the clouds' edge.
