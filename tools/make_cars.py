@@ -786,37 +786,46 @@ def overlay_materials(car):
 
 
 def car_pic(car):
+    """The catalogue picture: the car's side from the same outline its body is lofted from."""
     b = car["body"]
     colour = [int(c * 255) for c in PAINTS[paint_index(car["paint"])]["color"]]
     w, h = 256, 128
     L = b["L"]
-    sx = (w - 24) / (L + 0.3)  # px per metre
-    ground = h - 14
+    sh = body_shape(car)
+    lower = lower_sections(sh)
+    cabin = [] if b.get("roadster") else cabin_sections(car, sh)
+    height = max([s[3] for s in lower] + [s[3] for s in cabin])
+    sx = min((w - 24) / (L + 0.3), (h - 24) / max(height, 1.0))  # px per metre
+    ground = h - 12
 
-    def to_px(z, y):
-        return w / 2 - z * sx, ground - y * sx
+    def span(sections, z):
+        """(bottom, top) of the loft at z, or None outside it."""
+        for s0, s1 in zip(sections, sections[1:]):
+            if s1[0] <= z <= s0[0]:
+                t = (z - s1[0]) / max(s0[0] - s1[0], 1e-6)
+                return s1[2] + (s0[2] - s1[2]) * t, s1[3] + (s0[3] - s1[3]) * t
+        return None
 
-    cl, ch, cz, cws, slope = b["cabin"]
-    top = b["gc"] + b["hb"]
+    def shade(rgb, k):
+        return tuple(max(0, min(255, int(c * k))) for c in rgb)
 
     def inside(px, py):
-        # back to car units: z forward to the left of the picture
-        z = (w / 2 - px) / sx
+        z = (w / 2 - px) / sx  # the nose to the left
         y = (ground - py) / sx
         for wz in (b["wb"] / 2, -b["wb"] / 2):
             d = math.hypot(z - wz, y - b["r"])
             if d < b["r"]:
-                return (30, 30, 32, 255) if d > b["r"] * 0.62 else (175, 178, 184, 255)
-        if abs(z) < L / 2 and b["gc"] < y < top:
-            return tuple(colour) + (255,)
-        roof_len = cl * (1.0 - slope * 0.5)
-        rz = cz - cl * slope * 0.12
-        if top <= y < top + ch:
-            f = (y - top) / ch  # cabin narrows towards the roof
-            half = cl / 2 - f * (cl - roof_len) / 2
-            if abs(z - rz) < half:
-                glass = abs(z - rz) < half - 0.08 and f < 0.8
-                return (40, 52, 64, 255) if glass else tuple(colour) + (255,)
+                return (28, 28, 30, 255) if d > b["r"] * 0.64 else (178, 182, 188, 255)
+        lo = span(lower, z)
+        if lo and lo[0] <= y <= lo[1]:
+            # Lighter towards the shoulder line, as the sun would have it.
+            k = 0.78 + 0.3 * (y - lo[0]) / max(lo[1] - lo[0], 1e-3)
+            return shade(colour, k) + (255,)
+        if cabin:
+            c = span(cabin, z)
+            if c and c[0] <= y <= c[1]:
+                roof = y > c[1] - 0.07
+                return (shade(colour, 1.05) if roof else (34, 46, 60)) + (255,)
         return (0, 0, 0, 0)
 
     write_png("Torvane_Cars/Pics/Car_%d.png" % car["id"], w, h, inside)
