@@ -887,10 +887,10 @@ def showroom():
                           "AL": {"ref": "GameManager", "component": "AudioListener"}},
                          {"type": "AudioListener"}],
           "children": [{"name": "GUISound", "components": [{"type": "AudioSource", "playOnAwake": False}]}]}
-    floor_mat = {"name": "Showroom_Floor", "color": [0.16, 0.17, 0.19, 1], "floats": {"_Glossiness": 0.55}}
-    disc_mat = {"name": "Turntable", "color": [0.32, 0.33, 0.36, 1],
+    floor_mat = {"name": "Showroom_Floor", "color": [0.3, 0.31, 0.34, 1], "floats": {"_Glossiness": 0.6}}
+    disc_mat = {"name": "Turntable", "color": [0.42, 0.43, 0.46, 1],
                 "floats": {"_Glossiness": 0.8, "_Metallic": 0.6}}
-    wall_mat = {"name": "Showroom_Wall", "color": [0.1, 0.1, 0.12, 1], "floats": {"_Glossiness": 0.2}}
+    wall_mat = {"name": "Showroom_Wall", "color": [0.2, 0.21, 0.24, 1], "floats": {"_Glossiness": 0.2}}
     text = lambda name, rect, size, align, value="", colour=None: {
         "name": name, "rect": rect,
         "components": [dict({"type": "Text", "text": value, "fontSize": size, "alignment": align, "bold": True},
@@ -928,12 +928,12 @@ def showroom():
                         {"type": "MeshRenderer", "materials": [wall_mat]}]},
         {"name": "Showroom_Camera", "transform": {"position": [4.2, 1.9, 5.6], "rotation": [12, 217, 0]},
          "components": [{"type": "Camera", "fieldOfView": 45, "clearFlags": "SolidColor",
-                         "backgroundColor": [0.06, 0.06, 0.08, 1]}]},
+                         "backgroundColor": [0.1, 0.11, 0.13, 1]}]},
         # A light's own "type" cannot be written beside the component's, so both are directional.
         {"name": "Key_Light", "transform": {"rotation": [50, 30, 0]},
-         "components": [{"type": "Light", "intensity": 1.1}]},
+         "components": [{"type": "Light", "intensity": 1.35, "color": [1, 0.95, 0.88, 1]}]},
         {"name": "Fill_Light", "transform": {"rotation": [25, 200, 0]},
-         "components": [{"type": "Light", "intensity": 0.45, "color": [0.8, 0.85, 1, 1], "shadows": "None"}]},
+         "components": [{"type": "Light", "intensity": 0.6, "color": [0.8, 0.86, 1, 1], "shadows": "None"}]},
         {"name": "All Audio Sources", "children": [
             {"name": "Showroom_Ambience", "components": [{"type": "AudioSource", "playOnAwake": False, "loop": True}]}]},
         {"name": "Select_Car_Sound", "components": [{"type": "AudioSource", "playOnAwake": False}]},
