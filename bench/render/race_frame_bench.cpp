@@ -25,6 +25,7 @@
 #include "platform/backend/sdl/window_backend.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/render/light.h"
 #include "platform/storage/data_folder.h"
 #include "race/autoplay.h"
 
@@ -55,6 +56,8 @@ Race& Shared(const std::string& track) {
     }
     // Past the start lights: the car is moving and the scenery streams past.
     for (int i = 0; i < 360; ++i) Engine::Frame(1.0 / 60);
+    // CS_BENCH_NO_SHADOWS=1: the frame without the sun's shadow map, to see what it costs.
+    if (std::getenv("CS_BENCH_NO_SHADOWS")) RenderSettings::shadowDistance = 0;
     return rc;
   }();
   return r;

@@ -153,11 +153,12 @@ MaterialPtr MaterialFor(SceneryLook look, const TrackData& t) {
     case SceneryLook::Road:
       m->name = "Track_Road";
       m->SetMainTexture(RoadTexture(t));
-      m->SetFloat("_Glossiness", t.wet ? 0.85f : 0.18f);
+      // Dry asphalt is matte (and skips the specular work on most of the screen); wet shines.
+      m->SetFloat("_Glossiness", t.wet ? 0.85f : 0.f);
       break;
     case SceneryLook::Paint:
       m->name = "Track_Paint";
-      m->SetFloat("_Glossiness", t.wet ? 0.7f : 0.25f);
+      m->SetFloat("_Glossiness", t.wet ? 0.7f : 0.f);
       break;
     case SceneryLook::Runoff:
       m->name = "Track_Runoff";
@@ -167,7 +168,7 @@ MaterialPtr MaterialFor(SceneryLook look, const TrackData& t) {
     case SceneryLook::Barrier:
       m->name = "Track_Barrier";
       m->SetMainTexture(BarrierTexture(t));
-      m->SetFloat("_Glossiness", t.barrier == "guardrail" ? 0.6f : 0.1f);
+      m->SetFloat("_Glossiness", t.barrier == "guardrail" ? 0.6f : 0.f);
       m->SetFloat("_Metallic", t.barrier == "guardrail" ? 0.6f : 0.f);
       // The land shows between a guard rail's posts. Blended rather than cut out: a shader
       // that can discard loses the early depth test for everything it draws.
@@ -185,7 +186,7 @@ MaterialPtr MaterialFor(SceneryLook look, const TrackData& t) {
       break;
     case SceneryLook::Painted:
       m->name = "Track_Props";
-      m->SetFloat("_Glossiness", 0.22f);
+      m->SetFloat("_Glossiness", 0.f);
       break;
     case SceneryLook::Foliage:
       m->name = "Track_Foliage";
