@@ -5,6 +5,7 @@
 #include "events/challenge_setup.h"
 #include "events_fixture.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/selectable.h"
 #include "support/log_capture.h"
 
 namespace eventstest {
@@ -349,6 +350,31 @@ TEST_F(BriefingTest, CareerListOpensTheBriefingAndBackShowsTheListAgain) {
     for (const char* page : {"Beginner", "Amateur", "Professional", "Special", "Events"})
       buttons += lists->transform().Find(std::string("Menu/Pages/") + page + "/Race_" + std::to_string(r.Challenge_ID)) != nullptr;
   EXPECT_EQ(buttons, static_cast<int>(Resources::Load(kRaceListResource)->GetComponent<RaceList>()->Race.size()));
+}
+
+// The online race is the weekly event's: without a fetched event its list button is unavailable
+// and opens nothing (never an empty briefing); once fetched, it opens the event's briefing.
+TEST_F(BriefingTest, TheListOpensTheOnlineRaceOnlyWithItsEvent) {
+  GameObject* lists = Instantiate(Resources::Load("Events/CareerLists"), &canvas->transform());
+  h.frame();
+  const std::string button = lists->path() + "/Menu/Pages/Special/Race_39";
+  EXPECT_FALSE(h.get(button).GetComponent<Button>()->interactable);
+  EXPECT_TRUE(h.get(lists->path() + "/Menu/Pages/Special/Race_38").GetComponent<Button>()->interactable);
+  lists->GetComponent<CareerList>()->StartRace(39);
+  h.frame();
+  EXPECT_FALSE(ChallengeSetup::Instance);
+  EXPECT_TRUE(Shown(lists, "Menu"));
+
+  static RaceSetup online = ThreeTiers(39);
+  RaceMenuLinks::CurrentOnlineSetup = [] { return &online; };
+  lists->SetActive(false);
+  lists->SetActive(true);
+  EXPECT_TRUE(h.get(button).GetComponent<Button>()->interactable);
+  lists->GetComponent<CareerList>()->ShowCareer(3);
+  ASSERT_TRUE(h.click(button));
+  h.frame();
+  ASSERT_TRUE(ChallengeSetup::Instance);
+  EXPECT_TRUE(ChallengeSetup::Instance->filled());
 }
 
 TEST_F(BriefingTest, GarageButtonsOpenTheCarBrowserWithTheFilterOn) {
