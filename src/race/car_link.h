@@ -70,6 +70,7 @@ class FakeCarLink : public RaceCarLink {
   bool lowBeam = false;
   float gyro = 1;
   int cameraCount = 0;
+  std::string units = "KMH";
   int spawned = 0;
   engine::Vec3 lastSpawnOffset;
 
@@ -89,6 +90,7 @@ class FakeCarLink : public RaceCarLink {
     lastSpawnOffset = offset;
     return object;
   }
+  std::string UnitsName() const override { return units; }
   void SetGyroSensitivity(float s) override { gyro = s; }
   void ChangeCamera() override { ++cameraCount; }
   int CameraSwitchCount() const override { return cameraCount; }

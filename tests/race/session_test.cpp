@@ -51,6 +51,24 @@ TEST_F(RaceTest, TheFreePracticeCarSpawnsOnItsLaneAndARaceCarBesideIt) {
   EXPECT_EQ(car.lastSpawnOffset, (Vec3{3, 0, 0}));
 }
 
+TEST_F(RaceTest, TheSpeedIsShownInTheUnitItsLabelNames) {
+  struct Case {
+    const char* units;
+    float kmh;
+    const char* shown;
+  } cases[] = {{"KMH", 100, "100"}, {"MPH", 100, "62"}, {"MPH", 160.9344f, "100"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.units);
+    car.units = c.units;
+    car.kmh = c.kmh;
+    GameGUI* g = hud();
+    h.frame(2);
+    EXPECT_EQ(g->SpeedUnit->text, c.units);
+    EXPECT_EQ(g->Speed->text, c.shown);
+    DestroyImmediate(g->gameObject());
+  }
+}
+
 TEST_F(RaceTest, TimeTextsAreMinutesSecondsAndHundredths) {
   struct Case {
     double seconds;
