@@ -1,5 +1,6 @@
 // One drive on the HUD: the car held for the start counter, the time limit with its beeps, the
 // finish and its outcome, laps, pause.
+#include "race/results/race_finish.h"
 #include "race_fixture.h"
 
 namespace racetest {
@@ -13,7 +14,7 @@ void Race(int timeSeconds, int score, int laps) {
 }
 
 GameObject* results(GameGUI* g) {
-  Transform* t = g->transform().Find("FinishPanel");
+  Transform* t = g->transform().Find("Results");
   return t ? t->gameObject() : nullptr;
 }
 
@@ -127,7 +128,7 @@ TEST_F(RaceTest, ReachingTheTargetEndsATimedRaceWithoutLapsAsAWin) {
   // A finished run is not finished again.
   g->Finish();
   int panels = 0;
-  for (Transform* c : g->transform().children()) panels += c->gameObject()->name == "FinishPanel";
+  for (Transform* c : g->transform().children()) panels += c->gameObject()->name == "Results";
   EXPECT_EQ(panels, 1);
 }
 
@@ -142,6 +143,14 @@ TEST_F(RaceTest, FreePracticeBanksThePendingDriftAndAlwaysWins) {
   EXPECT_TRUE(RaceEnvironment::isWin);
   EXPECT_FALSE(RaceEnvironment::isStart);
   EXPECT_FALSE(g->transform().Find("TimePanel")->gameObject()->activeSelf());
+  // The practice's own results screen pays the run when it is left.
+  h.frame(2);
+  ASSERT_NE(results(g), nullptr);
+  RaceFinish* screen = results(g)->GetComponent<RaceFinish>();
+  ASSERT_NE(screen, nullptr);
+  EXPECT_EQ(screen->WinMoney, 8);
+  screen->addMoney();
+  EXPECT_EQ(MyPlayerPrefs::GetInt("Player_Money", 0), 8);
 }
 
 TEST_F(RaceTest, AThreeLapRaceCountsForwardCrossingsAndEndsOnTheFourth) {
