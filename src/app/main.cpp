@@ -15,6 +15,8 @@
 #include "platform/core/log.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/storage/data_folder.h"
+#include "platform/storage/stores.h"
+#include "platform/system/quit_signals.h"
 #if CS_HAVE_SDL
 #include "platform/backend/sdl/window_backend.h"
 #endif
@@ -41,6 +43,15 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (!opt.dataDir.empty()) SetDataFolderOverride(opt.dataDir);
+
+  // A signal quits like the player does: the frame ends, the game hears the quit, the store is saved.
+  InstallQuitSignals();
+  Engine::AddHook(HookPoint::BeforeFrame, [] {
+    if (const int sig = TakeQuitSignal()) {
+      Log::Info("Signal {0}: quitting", sig);
+      Engine::Quit(128 + sig);
+    }
+  });
 
   RegisterAllTypes();
   InstallUiDriver();
@@ -85,9 +96,12 @@ int main(int argc, char** argv) {
 
   int code = 0;
   if (!StartGameMode(opt, windowed, code)) {
+    if (Engine::quitRequested()) code = Engine::exitCode();  // a signal ended the mode's own drive
+    Engine::SendApplicationQuit();
     // Objects go before the process's statics do (physics world, audio, caches).
     Engine::ResetWorld();
     Engine::SetBackend(nullptr);
+    CloseDefaultStores();
     return code;
   }
 
@@ -113,5 +127,6 @@ int main(int argc, char** argv) {
   }
   Engine::ResetWorld();
   Engine::SetBackend(nullptr);
+  CloseDefaultStores();  // saves; never left to the exit's destructors alone
   return code;
 }

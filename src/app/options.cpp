@@ -21,6 +21,11 @@ const char* UsageText() {
          "  --help, --version\n";
 }
 
+namespace {
+// Longer runs would not fit the frame counter at every frame rate we run at.
+constexpr double kMaxSeconds = 86400;
+}  // namespace
+
 bool ParseOptions(const std::vector<std::string>& args, AppOptions& o, std::string& error) {
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -38,7 +43,14 @@ bool ParseOptions(const std::vector<std::string>& args, AppOptions& o, std::stri
     else if (a == "--headless") o.headless = true;
     else if (a == "--autoplay") o.autoplay = true;
     else if (a == "--demo") o.demo = true;
-    else if (a == "--data-dir") { if (!value(o.dataDir)) return false; }
+    else if (a == "--data-dir") {
+      if (!value(o.dataDir)) return false;
+      // An empty folder name must not quietly become the player's real save folder.
+      if (o.dataDir.empty()) {
+        error = "--data-dir needs a folder, got \"\"";
+        return false;
+      }
+    }
     else if (a == "--server") { if (!value(o.server)) return false; }
     else if (a == "--lang") { if (!value(o.lang)) return false; }
     else if (a == "--platform") { if (!value(o.platform)) return false; }
@@ -61,6 +73,10 @@ bool ParseOptions(const std::vector<std::string>& args, AppOptions& o, std::stri
       double s = std::strtod(v.c_str(), &end);
       if (*end != '\0' || !std::isfinite(s) || s <= 0) {
         error = "--seconds needs a positive number, got \"" + v + "\"";
+        return false;
+      }
+      if (s > kMaxSeconds) {
+        error = "--seconds is at most 86400 (a day), got \"" + v + "\"";
         return false;
       }
       o.seconds = s;

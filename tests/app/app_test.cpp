@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -81,6 +82,25 @@ TEST(App, RunsTheStartupSceneForGivenSeconds) {
   Outcome cut = Countersteer("--headless --seconds 0.5 --script " + Script("long.txt", "wait 5\nquit\n"));
   EXPECT_EQ(cut.code, 1) << cut.output;
   EXPECT_NE(cut.output.find("the run ended before the script did"), std::string::npos) << cut.output;
+}
+
+// A headless run ended by SIGTERM or SIGINT quits like the player does and keeps what it wrote
+// since the last save (the game writes the starting balance at start without saving it).
+TEST(App, ASignalQuitsAndTheWritesOfTheRunAreSaved) {
+  for (const char* sig : {"TERM", "INT"}) {
+    SCOPED_TRACE(sig);
+    const std::string dir = ::testing::TempDir() + "cs-signal-" + sig + "-" + std::to_string(::getpid());
+    std::filesystem::remove_all(dir);
+    const std::string cmd = std::string("COUNTERSTEER_CONTENT='" CS_CONTENT "' '" COUNTERSTEER_BIN "' --headless --data-dir '") +
+                            dir + "' >/dev/null 2>&1 & pid=$!; sleep 2; kill -" + sig + " $pid; wait $pid; exit $?";
+    const int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 128 + (std::string(sig) == "TERM" ? SIGTERM : SIGINT));
+    Outcome money = Prefs(dir, "get Player_Money");
+    EXPECT_EQ(money.code, 0) << money.output;
+    EXPECT_GT(std::atoi(money.output.c_str()), 0) << money.output;
+    std::filesystem::remove_all(dir);
+  }
 }
 
 // The number after `key` in a one-line JSON record (NaN when absent).

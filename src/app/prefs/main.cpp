@@ -246,13 +246,17 @@ int main(int argc, char** argv) {
       std::cout << kHelp;
       return kOk;
     }
-    if (a == "--data-dir") {
-      if (i + 1 >= argc) return Usage("--data-dir needs a folder");
-      engine::SetDataFolderOverride(argv[++i]);
-      continue;
-    }
-    if (a.rfind("--data-dir=", 0) == 0) {
-      engine::SetDataFolderOverride(a.substr(11));
+    if (a == "--data-dir" || a.rfind("--data-dir=", 0) == 0) {
+      std::string dir;
+      if (a == "--data-dir") {
+        if (i + 1 >= argc) return Usage("--data-dir needs a folder");
+        dir = argv[++i];
+      } else {
+        dir = a.substr(11);
+      }
+      // An empty name must not quietly become the player's real save folder.
+      if (dir.empty()) return Usage("--data-dir needs a folder, got \"\"");
+      engine::SetDataFolderOverride(dir);
       continue;
     }
     args.push_back(std::move(a));
