@@ -98,6 +98,11 @@ TEST_F(PrefsToolTest, ValuesThatDoNotParseAreRefused) {
   EXPECT_EQ(Tool({"keyslist"}).out, "\n");
   EXPECT_EQ(Tool({"frobnicate"}).code, 2);
   EXPECT_EQ(Tool({"get"}).code, 2);
+#ifdef CS_PREFS_TOOL
+  // An empty folder name is an error, never the player's real save folder.
+  const int status = std::system((Quote(CS_PREFS_TOOL) + " --data-dir '' list >/dev/null 2>&1").c_str());
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2);
+#endif
 }
 
 TEST_F(PrefsToolTest, PlainPasswordIsMovedAndNeverListed) {
