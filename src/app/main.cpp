@@ -16,6 +16,7 @@
 #include "platform/scene/scene_manager.h"
 #include "platform/storage/data_folder.h"
 #include "platform/storage/stores.h"
+#include "platform/system/content_faults.h"
 #include "platform/system/quit_signals.h"
 #if CS_HAVE_SDL
 #include "platform/backend/sdl/window_backend.h"
@@ -47,6 +48,10 @@ int main(int argc, char** argv) {
   // A signal quits like the player does: the frame ends, the game hears the quit, the store is saved.
   InstallQuitSignals();
   Engine::AddHook(HookPoint::BeforeFrame, [] {
+    if (HasContentFaults()) {
+      for (const std::string& line : TakeContentFaults()) std::fprintf(stderr, "countersteer: %s\n", line.c_str());
+      Engine::Quit(1);
+    }
     if (const int sig = TakeQuitSignal()) {
       Log::Info("Signal {0}: quitting", sig);
       Engine::Quit(128 + sig);

@@ -103,6 +103,27 @@ TEST(App, ASignalQuitsAndTheWritesOfTheRunAreSaved) {
   }
 }
 
+// A content file that is not JSON ends the run with an error naming the file, line and column,
+// never a silent half-built game.
+TEST(App, AMalformedContentFileEndsTheRunNamingTheFileLineAndColumn) {
+  const std::string content = ::testing::TempDir() + "cs-bad-content-" + std::to_string(::getpid());
+  std::filesystem::remove_all(content);
+  std::filesystem::copy(FIXTURE_CONTENT, content, std::filesystem::copy_options::recursive);
+  std::filesystem::create_directories(content + "/locale");
+  std::ofstream(content + "/locale/en.json") << "{\"language\": \"en\",\n  \"texts\": {\"A\": \"B\",}}";
+  Outcome r = Countersteer("--headless --seconds 2 --lang de", content);
+  EXPECT_NE(r.code, 0) << r.output;
+  EXPECT_NE(r.output.find("en.json: not valid JSON: parse error at line 2, column"), std::string::npos) << r.output;
+
+  // A scene that is not JSON: the start-up scene.
+  std::ofstream(content + "/locale/en.json", std::ios::trunc) << "{\"language\": \"en\", \"texts\": {}}";
+  std::ofstream(content + "/scenes/Menu.json", std::ios::trunc) << "{\"objects\": [\n\n  {\"name\": }]}";
+  r = Countersteer("--headless --seconds 2", content);
+  EXPECT_NE(r.code, 0) << r.output;
+  EXPECT_NE(r.output.find("Menu.json: not valid JSON: parse error at line 3, column"), std::string::npos) << r.output;
+  std::filesystem::remove_all(content);
+}
+
 // The number after `key` in a one-line JSON record (NaN when absent).
 double Field(const std::string& out, const std::string& key) {
   size_t at = out.find("\"" + key + "\": ");

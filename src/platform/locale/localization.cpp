@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <unordered_map>
 
+#include "platform/system/content_faults.h"
 #include "platform/system/paths.h"
 
 namespace engine {
@@ -68,8 +69,16 @@ struct Localization::Impl {
   void LoadFile(const std::filesystem::path& path) {
     const std::string file = path.filename().string();
     std::ifstream in(path, std::ios::binary);
-    nlohmann::json doc = nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false);
-    if (doc.is_discarded() || !doc.is_object()) {
+    nlohmann::json doc;
+    try {
+      doc = nlohmann::json::parse(in);
+    } catch (const nlohmann::json::parse_error& e) {
+      const std::string line = path.string() + ": not valid JSON: " + JsonParseErrorText(e.what());
+      Error(line);
+      NoteContentFault(line);
+      return;
+    }
+    if (!doc.is_object()) {
       Error(file + ": not a JSON object");
       return;
     }

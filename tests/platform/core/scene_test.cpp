@@ -215,6 +215,34 @@ TEST_F(Scenes, NumbersAreRangeCheckedAsIntegersAndAsWholeFloats) {
   }
 }
 
+// A template that includes itself, at once or through others, or refers to itself in a field, is a
+// cycle named with its chain; a tree nested past 256 levels is refused. Never a stack overflow.
+TEST_F(Scenes, TemplateCyclesAndDeepNestingAreRefusedWithTheirChain) {
+  Write(root / "resources/Loop/A.json", R"({"name": "A", "children": [{"template": "Loop/B"}]})");
+  Write(root / "resources/Loop/B.json", R"({"name": "B", "children": [{"template": "Loop/A"}]})");
+  Write(root / "resources/Loop/Self.json", R"({"name": "Self", "children": [{"template": "Loop/Self"}]})");
+  Write(root / "resources/Loop/Field.json", R"({"name": "Field", "components": [{"type": "Probe", "prefab": {"res": "Loop/Field"}}]})");
+  std::string deep = R"({"name": "L0")";
+  for (int i = 1; i <= 300; ++i) deep += R"(, "children": [{"name": "L)" + std::to_string(i) + "\"";
+  for (int i = 1; i <= 300; ++i) deep += "}]";
+  Write(root / "resources/Loop/Deep.json", deep + "}");
+  struct Case {
+    const char* path;
+    const char* message;
+  } cases[] = {
+      {"Loop/A", "template cycle: Loop/A -> Loop/B -> Loop/A"},
+      {"Loop/Self", "template cycle: Loop/Self -> Loop/Self"},
+      {"Loop/Field", "template cycle: Loop/Field -> Loop/Field"},
+      {"Loop/Deep", "objects nested deeper than 256 levels"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    cstest::LogCapture log;
+    EXPECT_EQ(Resources::LoadTemplate(c.path), nullptr);
+    EXPECT_TRUE(log.contains(c.message)) << log.joined();
+  }
+}
+
 TEST_F(Scenes, DescribedFieldsCarryDefaultsAndDocs) {
   const TypeInfo* t = TypeRegistry::Find("Probe");
   ASSERT_NE(t, nullptr);

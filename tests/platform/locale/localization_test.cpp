@@ -73,7 +73,8 @@ TEST(Localization, BadFilesAreReportedAndTheRestStillWorks) {
 
   auto change = tables.SetLanguage("Deutsch");
   EXPECT_EQ(change.code, "de");
-  EXPECT_NE(change.error.find("fr.json"), std::string::npos) << change.error;
+  EXPECT_NE(change.error.find("fr.json: not valid JSON: parse error at line 1, column 4"), std::string::npos)
+      << change.error;
   EXPECT_NE(change.error.find("texts/Num"), std::string::npos) << change.error;
   EXPECT_EQ(tables.Text("Hello"), "Hallo");
   EXPECT_EQ(tables.Texture("Flag"), "");  // no English fallback inside a table
