@@ -221,6 +221,7 @@ TEST_F(PrefsToolTest, ReadingCommandsChangeNoFileAndReportADamagedStore) {
   EXPECT_FALSE(std::filesystem::exists(dir_ / "prefs.sqlite"));
 
   ASSERT_EQ(Tool({"set", "Player_Money", "I", "7"}).code, 0);
+  ASSERT_EQ(Tool({"set", "Second", "I", "2"}).code, 0);  // its start keeps a copy holding 7
   const auto before = Snapshot(dir_);
   for (std::vector<std::string> args : std::vector<std::vector<std::string>>{{"list"}, {"keyslist"}, {"get", "Player_Money"}}) {
     ToolRun run = Tool(args);
@@ -238,6 +239,13 @@ TEST_F(PrefsToolTest, ReadingCommandsChangeNoFileAndReportADamagedStore) {
     EXPECT_EQ(run.out, "") << args[0];
   }
   EXPECT_EQ(Snapshot(dir_), damaged);
+
+  // A command that writes moves it aside, says so, and goes on with the last good copy.
+  ToolRun set = Tool({"set", "Other", "I", "1"});
+  EXPECT_EQ(set.code, 0) << set.err;
+  EXPECT_NE(set.err.find("moved aside"), std::string::npos) << set.err;
+  EXPECT_EQ(Tool({"get", "Player_Money"}).out, "7\n");
+  EXPECT_EQ(Tool({"get", "Second"}).code, 1) << "the last session is what a damaged store loses";
 }
 
 TEST_F(PrefsToolTest, AStoreInAReadOnlyFolderReadsNormally) {

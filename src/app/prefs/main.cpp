@@ -231,8 +231,15 @@ int main(int argc, char** argv) {
   else return Usage("bad command line");
   engine::CloseDefaultStores();
   // A store moved aside or restored is news the player must see; an unusable one is a failure.
+  // Which credential store answered is not news; every other line is.
   std::string status = engine::DefaultStoreStatus();
-  if (!status.empty()) std::cerr << "countersteer-prefs: " << status << "\n";
+  for (std::size_t start = 0; start < status.size();) {
+    std::size_t end = status.find('\n', start);
+    if (end == std::string::npos) end = status.size();
+    const std::string line = status.substr(start, end - start);
+    if (!line.empty() && line.rfind("credential store: ", 0) != 0) std::cerr << "countersteer-prefs: " << line << "\n";
+    start = end + 1;
+  }
   if (status.find("unavailable") != std::string::npos && rc == kOk) rc = kFailed;
   return rc;
 }
