@@ -1,5 +1,7 @@
 // countersteer: the game. Boots the engine, loads the start-up scene of the
 // build list and runs the main loop in a window or headless.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -17,6 +19,7 @@
 #include "platform/storage/data_folder.h"
 #include "platform/storage/stores.h"
 #include "platform/system/content_faults.h"
+#include "platform/system/paths.h"
 #include "platform/system/quit_signals.h"
 #if CS_HAVE_SDL
 #include "platform/backend/sdl/window_backend.h"
@@ -27,6 +30,19 @@
 #endif
 
 using namespace engine;
+
+namespace {
+
+// The log a player attaches to a bug report; its first line says which install wrote it.
+void OpenLogFile() {
+  std::string error;
+  std::string banner = std::string("countersteer ") + CS_VERSION + " (pid " + std::to_string(::getpid()) +
+                       "), content " + ContentDir().string() + ", data " + DataFolder().string();
+  if (!Log::OpenFile((StateFolder() / "countersteer.log").string(), banner, &error))
+    Log::Warning("No log file: {0}", error);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   AppOptions opt;
@@ -44,6 +60,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (!opt.dataDir.empty()) SetDataFolderOverride(opt.dataDir);
+  OpenLogFile();
 
   // A signal quits like the player does: the frame ends, the game hears the quit, the store is saved.
   InstallQuitSignals();
