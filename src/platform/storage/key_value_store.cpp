@@ -343,12 +343,21 @@ bool CopyDatabase(sqlite3* from, const std::filesystem::path& to, std::string* e
   bool ok = sqlite3_open_v2(temp.c_str(), &dest, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                             nullptr) == SQLITE_OK;
   if (ok) {
+    // A fresh file renamed into place once whole needs no journal of its own; one sync below
+    // puts it on disk before the rename.
+    sqlite3_exec(dest, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;", nullptr, nullptr, nullptr);
     sqlite3_backup* backup = sqlite3_backup_init(dest, "main", from, "main");
     ok = backup && sqlite3_backup_step(backup, -1) == SQLITE_DONE;
     if (sqlite3_backup_finish(backup) != SQLITE_OK) ok = false;
   }
   if (!ok && error) *error = SqliteMessage(dest, "cannot copy the store");
   sqlite3_close(dest);
+  if (ok) {
+    const int fd = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
+    ok = fd >= 0 && ::fsync(fd) == 0;
+    if (fd >= 0) ::close(fd);
+    if (!ok && error) *error = "cannot sync " + temp.string();
+  }
   if (ok) std::filesystem::rename(temp, to, ec);
   if (!ok || ec) {
     std::filesystem::remove(temp, ec);
