@@ -72,7 +72,7 @@ struct Localization::Impl {
     nlohmann::json doc;
     try {
       doc = nlohmann::json::parse(in);
-    } catch (const nlohmann::json::parse_error& e) {
+    } catch (const nlohmann::json::exception& e) {  // parse errors and numbers out of range
       const std::string line = path.string() + ": not valid JSON: " + JsonParseErrorText(e.what());
       Error(line);
       NoteContentFault(line);

@@ -69,6 +69,7 @@ TEST(Localization, BadFilesAreReportedAndTheRestStillWorks) {
                                         "textures":{"Flag":"textures/flag_en.png"}})";
   std::ofstream(dir / "de.json") << R"({"language":"de","aliases":["Deutsch"],"texts":{"Hello":"Hallo"}})";
   std::ofstream(dir / "fr.json") << "{ not json";
+  std::ofstream(dir / "es.json") << R"({"language": "es", "texts": {"Big": 772e9269060}})";  // no double holds it
   Localization tables(dir);
 
   auto change = tables.SetLanguage("Deutsch");
@@ -76,6 +77,7 @@ TEST(Localization, BadFilesAreReportedAndTheRestStillWorks) {
   EXPECT_NE(change.error.find("fr.json: not valid JSON: parse error at line 1, column 4"), std::string::npos)
       << change.error;
   EXPECT_NE(change.error.find("texts/Num"), std::string::npos) << change.error;
+  EXPECT_NE(change.error.find("es.json: not valid JSON: number overflow"), std::string::npos) << change.error;
   EXPECT_EQ(tables.Text("Hello"), "Hallo");
   EXPECT_EQ(tables.Texture("Flag"), "");  // no English fallback inside a table
 

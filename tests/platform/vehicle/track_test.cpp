@@ -97,6 +97,7 @@ TEST(Track, BadFilesFailNamingTheFileAndThePoint) {
       {"unknown surface", doc(ok + ", {\"x\": 0, \"z\": 50, \"width\": 8, \"surface\": \"ice\"}"), "point 3: unknown surface"},
       {"not JSON", "{\"name\": \"t\",\n  points: oops", "not valid JSON: parse error at line 2, column 3"},
       {"not an object", "[1, 2]", "not a JSON object"},
+      {"a number no double holds", doc(ok + ", {\"x\": 1e99999, \"z\": 50, \"width\": 8}"), "number overflow"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

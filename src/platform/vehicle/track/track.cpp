@@ -184,7 +184,7 @@ bool ParseTrack(const std::string& text, const std::string& fileName, TrackData*
   Reader r{fileName, error};
   try {
     doc = json::parse(QuoteNonFinite(text));
-  } catch (const json::parse_error& e) {
+  } catch (const json::exception& e) {  // parse errors and numbers out of range
     r.Fail("not valid JSON: " + JsonParseErrorText(e.what()));
     Log::Error("Track load failed: {0}", *error);
     NoteContentFault(*error);
