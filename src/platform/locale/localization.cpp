@@ -83,8 +83,13 @@ struct Localization::Impl {
       return;
     }
     Table table;
-    table.code = doc.value("language", path.stem().string());
-    if (table.code.empty()) table.code = path.stem().string();
+    table.code = path.stem().string();
+    if (auto l = doc.find("language"); l != doc.end()) {
+      if (l->is_string() && !l->get<std::string>().empty())
+        table.code = l->get<std::string>();
+      else if (!l->is_string())
+        Error(file + ": \"language\" is not a string; the file name gives the code");
+    }
     if (auto c = doc.find("complete"); c != doc.end() && c->is_boolean()) table.complete = c->get<bool>();
     ReadStrings(doc, "texts", &table.texts, file);
     ReadStrings(doc, "textures", &table.textures, file);
