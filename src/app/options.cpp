@@ -63,6 +63,11 @@ bool ValidServerAddress(const std::string& url) {
   return (url.rfind("http://", 0) == 0 && url.size() > 7) || (url.rfind("https://", 0) == 0 && url.size() > 8);
 }
 
+namespace {
+// Longer runs would not fit the frame counter at every frame rate we run at.
+constexpr double kMaxSeconds = 86400;
+}  // namespace
+
 bool ParseOptions(const std::vector<std::string>& args, AppOptions& o, std::string& error) {
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -81,7 +86,14 @@ bool ParseOptions(const std::vector<std::string>& args, AppOptions& o, std::stri
     else if (a == "--autoplay") o.autoplay = true;
     else if (a == "--demo") o.demo = true;
     else if (a == "--tandem") o.tandem = true;
-    else if (a == "--data-dir") { if (!value(o.dataDir)) return false; }
+    else if (a == "--data-dir") {
+      if (!value(o.dataDir)) return false;
+      // An empty folder name must not quietly become the player's real save folder.
+      if (o.dataDir.empty()) {
+        error = "--data-dir needs a folder, got \"\"";
+        return false;
+      }
+    }
     else if (a == "--server") {
       if (!value(o.server)) return false;
       if (!ValidServerAddress(o.server)) {
@@ -123,6 +135,10 @@ bool ParseOptions(const std::vector<std::string>& args, AppOptions& o, std::stri
       double s = std::strtod(v.c_str(), &end);
       if (*end != '\0' || !std::isfinite(s) || s <= 0) {
         error = "--seconds needs a positive number, got \"" + v + "\"";
+        return false;
+      }
+      if (s > kMaxSeconds) {
+        error = "--seconds is at most 86400 (a day), got \"" + v + "\"";
         return false;
       }
       o.seconds = s;

@@ -5,6 +5,7 @@
 
 #include "cars/car_manager.h"
 #include "cars/game_manager.h"
+#include "environment/credits.h"
 #include "environment/game_environment.h"
 #include "environment/my_player_prefs.h"
 #include "environment/pref_keys.h"
@@ -116,7 +117,7 @@ void RaceFinish::Open() {
       winLook();
       const int car = RaceEnvironment::SecretCarId;
       if (car == -1 || MyPlayerPrefs::GetInt(PrefKeys::CarOwned(car), 0) != 0) Show(SecretCarTxt, false);
-      WinMoney += RaceEnvironment::Credits;
+      WinMoney = AddCredits(WinMoney, RaceEnvironment::Credits);
       RefreshCredits();
     } else {
       Show(WinObj, false);
@@ -182,11 +183,11 @@ void RaceFinish::addMoney() {
     MyPlayerPrefs::SetInt(CompletionKey(RaceEnvironment::Challenge_ID, type), 1);
   }
   if (GameManager* gm = GameManager::Instance.get()) {
-    gm->Player_Money(gm->Player_Money() + WinMoney);
+    gm->Player_Money(AddCredits(gm->Player_Money(), WinMoney));
     gm->Save_Game();
   } else {
     // No player state loaded (a bare track): the store still gets the credits.
-    MyPlayerPrefs::SetInt("Player_Money", MyPlayerPrefs::GetInt("Player_Money", 0) + WinMoney);
+    MyPlayerPrefs::SetInt("Player_Money", AddCredits(MyPlayerPrefs::GetInt("Player_Money", 0), WinMoney));
     MyPlayerPrefs::Save();
   }
 }
