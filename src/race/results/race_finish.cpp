@@ -11,6 +11,7 @@
 #include "environment/pref_keys.h"
 #include "environment/race_environment.h"
 #include "environment/ui_refs.h"
+#include "race/race_hooks.h"
 #include "race/race_links.h"
 #include "race/tier_flags.h"
 #include "platform/audio/audio_source.h"
@@ -38,7 +39,30 @@ std::string Two(int v) {
 
 }  // namespace
 
+void OnlineFinish::Start() {
+  Instance = Ref<OnlineFinish>(this);
+  const int ghost = RaceHooks::GhostScore ? RaceHooks::GhostScore() : 0;
+  const bool won = Won(RaceEnvironment::RaceScore, ghost);
+  for (auto* o : {&LocWin, &Loose, &Up}) Show(*o, won);
+  for (auto* o : {&LocLoose, &Win, &Down}) Show(*o, !won);
+  if (LocalTime && GhostTime) GhostTime->text = LocalTime->text;
+  RaceEnvironment::OpenOnline = true;  // the menu reopens the online screen
+}
+
+void OnlineFinish::OnDestroy() {
+  if (Instance.get() == this) Instance = {};
+}
+
 void OnlineFinish::describe(engine::Describer<OnlineFinish>& d) {
+  d.field("LocalTime", &OnlineFinish::LocalTime, "text: time of the run");
+  d.field("GhostTime", &OnlineFinish::GhostTime, "text: time shown for the ghost");
+  d.field("LocWin", &OnlineFinish::LocWin, "shown when the run won");
+  d.field("LocLoose", &OnlineFinish::LocLoose, "shown when the run lost");
+  d.field("Win", &OnlineFinish::Win, "shown when the ghost won");
+  d.field("Loose", &OnlineFinish::Loose, "shown when the ghost lost");
+  d.field("Up", &OnlineFinish::Up, "shown when the run won");
+  d.field("Down", &OnlineFinish::Down, "shown when the run lost");
+  d.field("LoadingPref", &OnlineFinish::LoadingPref, "loading screen template");
   d.field("NewPosition", &OnlineFinish::NewPosition, "text: new leaderboard position or error");
   d.field("PlayBtn", &OnlineFinish::PlayBtn, "shown once the position is known");
 }
