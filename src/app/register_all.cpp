@@ -2,6 +2,8 @@
 
 #include "cars/register_cars.h"
 #include "events/register_events.h"
+#include "garage/register_garage.h"
+#include "ui/register_ui_helpers.h"
 #include "settings/register_settings.h"
 #include "environment/game_environment.h"
 #include "environment/register_environment.h"
@@ -21,6 +23,8 @@ void RegisterAllTypes() {
   RegisterCarsTypes();
   RegisterSettingsTypes();
   RegisterEventsTypes();
+  RegisterUiHelperTypes();
+  RegisterGarageTypes();
   // Start-up runs when the first scene has loaded, so the hook must be in place before.
   InstallGameEnvironment();
 }
