@@ -31,6 +31,16 @@ using engine::Transform;
 using engine::Vec2;
 
 namespace {
+// Whether any part of the widget lies on the screen (pages of the strip slide off it).
+bool OnScreen(const engine::Component& c) {
+  engine::RectTransform* r = c.gameObject()->rectTransform();
+  if (!r) return true;
+  const engine::Rect s = r->screenRect();
+  return s.x + s.width > 0 && s.y + s.height > 0 && s.x < engine::Display::width && s.y < engine::Display::height;
+}
+
+Transform* TransformOf(const Ref<GameObject>& o) { return o ? &o->transform() : nullptr; }
+
 void SetPanel(const Ref<GameObject>& panel, int state) {
   if (state < 0) return;
   if (GameObject* p = panel.get()) p->SetActive(state == 1);
@@ -67,19 +77,19 @@ void Menu_Manager::OnDestroy() {
 
 Transform* Menu_Manager::Viewpoint(int menuId) const {
   switch (menuId) {
-    case kMainMenu: return Target_Main_Menu.get();
-    case kCarSelection: return Target_Car_Selection.get();
-    case kWheels: return Target_Wheel_Selection.get();
-    case kPaint: return Target_Paint_Selection.get();
-    case kTuning: return Target_Tuning_Section.get();
-    case kTracks: return Target_Track_Section.get();
+    case kMainMenu: return TransformOf(Target_Main_Menu);
+    case kCarSelection: return TransformOf(Target_Car_Selection);
+    case kWheels: return TransformOf(Target_Wheel_Selection);
+    case kPaint: return TransformOf(Target_Paint_Selection);
+    case kTuning: return TransformOf(Target_Tuning_Section);
+    case kTracks: return TransformOf(Target_Track_Section);
     default: return nullptr;
   }
 }
 
 void Menu_Manager::Update() {
   HandleCancel();
-  Transform* cam = Menu_Camera_Transform.get();
+  Transform* cam = TransformOf(Menu_Camera_Transform);
   Transform* target = cam ? Viewpoint(Menu_ID) : nullptr;
   if (!target) return;
   targetPosition = target->position();
@@ -92,7 +102,7 @@ void Menu_Manager::HandleCancel() {
   if (!engine::Input::GetButtonDown("Cancel") || UI_Dialog_YesNo::Current) return;
   for (auto& b : Back_Buttons) {
     engine::Button* btn = b.get();
-    if (btn && btn->gameObject()->activeInHierarchy() && btn->IsInteractable()) {
+    if (btn && btn->gameObject()->activeInHierarchy() && btn->IsInteractable() && OnScreen(*btn)) {
       btn->Press();
       return;
     }
@@ -173,6 +183,7 @@ void Menu_Manager::SlideCarrer(std::optional<float> dist) {
   Slide(r, dist ? r->anchoredPosition.x - *dist : -1900.f);
 }
 
+void Menu_Manager::SlideHome() { Slide(MainMenuObj.get(), 0.f); }
 void Menu_Manager::SlideEvents() { Slide(MainMenuObj.get(), -2900.f); }
 void Menu_Manager::SlideOnlineEvents() { Slide(MainMenuObj.get(), -3300.f); }
 void Menu_Manager::SlideOnSpecialEvents() { Slide(MainMenuObj.get(), -3700.f); }
@@ -247,6 +258,7 @@ void Menu_Manager::describe(engine::Describer<Menu_Manager>& d) {
       .method("To_Main_Menu_Screen_From_Car_Shop", &Menu_Manager::To_Main_Menu_Screen_From_Car_Shop)
       .method("SlideCarrer", &Menu_Manager::SlideCarrer)
       .method("SlideEvents", &Menu_Manager::SlideEvents)
+      .method("SlideHome", &Menu_Manager::SlideHome)
       .method("SlideOnlineEvents", &Menu_Manager::SlideOnlineEvents)
       .method("SlideOnSpecialEvents", &Menu_Manager::SlideOnSpecialEvents)
       .method("SlideLeft", &Menu_Manager::SlideLeft)

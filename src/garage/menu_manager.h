@@ -32,16 +32,18 @@ class Menu_Manager : public engine::Component {
   engine::Ref<engine::GameObject> New_Menu;  // the main menu overlay
   // Paint pages of the paint section; the scene switches them, no operation does.
   engine::Ref<engine::GameObject> Paint_Usual, Paint_Chrome, Paint_Matte, Paint_Special;
-  engine::Ref<engine::Transform> Menu_Camera_Transform;  // absent: the camera is left alone
-  engine::Ref<engine::Transform> Target_Main_Menu, Target_Car_Selection, Target_Wheel_Selection,
+  // The camera object moved and the viewpoint objects (their transforms count); absent camera:
+  // the camera is left alone (photo mode holds it).
+  engine::Ref<engine::GameObject> Menu_Camera_Transform;
+  engine::Ref<engine::GameObject> Target_Main_Menu, Target_Car_Selection, Target_Wheel_Selection,
       Target_Paint_Selection, Target_Tuning_Section, Target_Track_Section;
   engine::Vec3 targetPosition;  // the viewpoint position chosen this frame
   float Smooth_Factor = 3;      // camera approach rate, 1/s
   int Menu_ID = kMainMenu;
   engine::Ref<engine::RectTransform> MainMenuObj;  // the main-menu page strip
   bool sld = false;  // a page slide is running
-  // Back buttons of the pages; Escape presses the first one shown. With none shown on the main
-  // page, Escape asks whether to quit.
+  // Back buttons of the pages; Escape presses the first one shown (active and on screen). With
+  // none shown on the main page, Escape asks whether to quit.
   std::vector<engine::Ref<engine::Button>> Back_Buttons;
   std::string FashionGearUrl;  // https address of the merchandise shop; "" hides its button
   engine::Ref<engine::GameObject> FashionGearButton;
@@ -60,6 +62,8 @@ class Menu_Manager : public engine::Component {
   // Without a distance: the strip to the career page (x = -1900); with one: `dist` further left.
   void SlideCarrer(std::optional<float> dist = std::nullopt);
   void SlideEvents();
+  // The strip back to its home page (x = 0): the strip's one way back from any page.
+  void SlideHome();
   void SlideOnlineEvents();
   void SlideOnSpecialEvents();
   void SlideLeft(engine::GameObject* obj);

@@ -72,10 +72,9 @@ void Wheel_Buttons::BuildList() {
     GameObject* item = engine::Instantiate(pref, parent);
     item->name = "Wheel_" + w.Id;
     item->transform().localScale = {1, 1, 1};
-    if (auto* img = item->GetComponent<engine::Image>()) img->SetSprite(w.ShopPic);
-    if (auto* pic = item->transform().Find("Pic")) {
-      if (auto* img = pic->gameObject()->GetComponent<engine::Image>()) img->SetSprite(w.ShopPic);
-    }
+    // The item's picture: its "Pic" child when it has one (the item's own image is the tile).
+    engine::Transform* pic = item->transform().Find("Pic");
+    if (auto* img = (pic ? pic->gameObject() : item)->GetComponent<engine::Image>()) img->SetSprite(w.ShopPic);
     if (auto* price = item->transform().Find("Price")) {
       if (auto* t = price->gameObject()->GetComponent<engine::Text>())
         t->SetText(w.Price > 0 ? std::to_string(w.Price) + " " + GameEnvironment::LocalText("CR") + "."

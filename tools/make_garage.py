@@ -1,0 +1,851 @@
+#!/usr/bin/env python3
+"""Writes the garage: its scene, the menus over the showroom and the pop-up templates.
+
+Outputs (left in the tree, rerun after changing this file, make_cars.py or the race catalogue):
+  content/scenes/Garage.json                     the showroom, camera viewpoints and every section
+  content/resources/DialogYN.json, PanelInfo.json   yes/no and information pop-ups
+  content/resources/ShowNewCar.json, ShowNewWheel.json   won-item pop-ups
+  content/resources/New_car.json, filter_car.json        the red new-item and green restriction marks
+  content/resources/Garage/Pics/*.png            origin flags and the lock badge
+
+The layout is in canvas units of the 1920x1080 reference screen. Everything is anchored to a
+screen edge, so a 4:3 screen (about 1650 units wide) keeps every panel on screen.
+Python 3 standard library only.
+"""
+import json
+import math
+import os
+import struct
+import sys
+import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import make_cars  # noqa: E402  (the car and paint catalogues)
+
+ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+CONTENT = os.path.join(ROOT, "content")
+RES = os.path.join(CONTENT, "resources")
+
+# --- look --------------------------------------------------------------------------------------
+ACCENT = "#F2C230"
+DANGER = "#E5484D"
+GLASS = "#101418D0"
+GLASS_DARK = "#0B0F14EE"
+BORDER = "#FFFFFF30"
+TEXT = "#EEF1F4"
+MUTED = "#9AA4AE"
+OK_GREEN = "#3FB950"
+TILE = "#1B2229"
+F_BODY, F_LABEL, F_VALUE, F_TITLE = 24, 20, 40, 52
+
+TRACK_PRICES = {2: 8000, 3: 12000, 4: 16000, 5: 20000, 6: 25000, 7: 30000, 8: 36000, 9: 42000,
+                10: 50000, 11: 60000}
+CAREERS = ["Beginner", "Amateur", "Professional", "Special"]
+
+
+def rect(pos=(0, 0), size=(100, 100), anchor=None, pivot=None):
+    r = {"pos": list(pos), "size": list(size)}
+    if anchor:
+        r["anchor"] = anchor
+    if pivot:
+        r["pivot"] = list(pivot)
+    return r
+
+
+def obj(name, r, components=(), children=(), active=True):
+    o = {"name": name, "rect": r, "components": list(components), "children": list(children)}
+    if not active:
+        o["active"] = False
+    return o
+
+
+def image(color, sprite=None, raycast=True, **extra):
+    c = {"type": "Image", "color": color}
+    if sprite:
+        c["sprite"] = sprite
+    if not raycast:
+        c["raycastTarget"] = False
+    c.update(extra)
+    return c
+
+
+def text(name, r, value, size=F_BODY, align="MiddleLeft", color=TEXT, bold=False, key=True, upper=False):
+    """A label; with `key` its text is a localisation key, translated when it is created."""
+    comps = [{"type": "Text", "text": value, "fontSize": size, "alignment": align, "color": color,
+              "bold": bold, "raycastTarget": False}]
+    if key:
+        comps.append({"type": "LocalTxt", "ToUpper": upper})
+    return obj(name, r, comps)
+
+
+def call(target, method, arg=None, find=False):
+    c = {("find" if find else "target"): target, "call": method}
+    if arg is not None:
+        c["arg"] = arg
+    return c
+
+
+def colors(normal, highlighted, pressed, selected):
+    return {"normalColor": normal, "highlightedColor": highlighted, "pressedColor": pressed,
+            "selectedColor": selected, "disabledColor": "#FFFFFF40"}
+
+
+BTN_COLORS = colors("#222A33", "#2E3843", "#F2C230", "#3A4654")
+ACCENT_COLORS = colors("#F2C230", "#FFD75A", "#C99A1A", "#FFE08A")
+TILE_COLORS = colors(TILE, "#27313B", "#F2C230", "#3B3420")
+
+
+def border(thickness=2, color=BORDER):
+    """A 1 px light frame (2 units at 1080) drawn by four bars along the edges."""
+    t = thickness
+    return [obj("Edge_T", rect((0, 0), (0, t), "top-stretch"), [image(color, raycast=False)]),
+            obj("Edge_B", rect((0, 0), (0, t), "bottom-stretch"), [image(color, raycast=False)]),
+            obj("Edge_L", rect((0, 0), (t, 0), "left-stretch"), [image(color, raycast=False)]),
+            obj("Edge_R", rect((0, 0), (t, 0), "right-stretch"), [image(color, raycast=False)])]
+
+
+def panel(name, r, children=(), components=(), color=GLASS, active=True, framed=True):
+    return obj(name, r, [image(color)] + list(components), (border() if framed else []) + list(children), active)
+
+
+def button(name, r, label, calls, size=F_BODY, accent=False, key=True, extra=(), children=(), align="MiddleCenter",
+           active=True):
+    w, h = r["size"]
+    label_color = "#15181C" if accent else TEXT
+    kids = [text("Label", rect((0, 0), (w - 24, h)), label, size, align, label_color, bold=True, key=key,
+                 upper=True)] + list(children)
+    comps = [image("#FFFFFF"), {"type": "Button", "onClick": calls, "colors": ACCENT_COLORS if accent else BTN_COLORS}]
+    return obj(name, r, comps + list(extra), kids, active)
+
+
+def heading(name, pos, value, anchor="top-left", width=900):
+    return text(name, rect(pos, (width, 70), anchor, (0, 0.5)), value, F_TITLE, "MiddleLeft", TEXT, bold=True,
+                upper=True)
+
+
+def credits(n):
+    return "%d CR." % n
+
+
+# --- pictures ------------------------------------------------------------------------------------
+
+def write_png(path, width, height, pixel):
+    rows = bytearray()
+    for y in range(height):
+        rows.append(0)
+        for x in range(width):
+            rows.extend(pixel(x, y))
+
+    def chunk(tag, data):
+        return struct.pack(">I", len(data)) + tag + data + struct.pack(">I", zlib.crc32(tag + data) & 0xFFFFFFFF)
+    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
+    png += chunk(b"IDAT", zlib.compress(bytes(rows), 9)) + chunk(b"IEND", b"")
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(png)
+
+
+def rgb(h):
+    h = h.lstrip("#")
+    return tuple(int(h[i:i + 2], 16) for i in (0, 2, 4))
+
+
+def flag(name, painter, w=96, h=64):
+    def pixel(x, y):
+        r, g, b = painter(x / w, y / h)
+        return bytes((r, g, b, 255))
+    write_png(os.path.join(RES, "Garage", "Pics", "Flag_%s.png" % name), w, h, pixel)
+
+
+def flags():
+    red, white, blue = rgb("#C8102E"), rgb("#FFFFFF"), rgb("#012169")
+
+    def britain(u, v):
+        # Simplified union flag: blue field, white saltire, red cross on a white cross.
+        x, y = u - 0.5, v - 0.5
+        if abs(x) < 0.06 or abs(y) < 0.09:
+            return red
+        if abs(x) < 0.1 or abs(y) < 0.15:
+            return white
+        if abs(x * 0.667 - y) < 0.06 or abs(x * 0.667 + y) < 0.06:
+            return white
+        return blue
+
+    def germany(u, v):
+        return rgb("#000000") if v < 1 / 3 else rgb("#DD0000") if v < 2 / 3 else rgb("#FFCE00")
+
+    def italy(u, v):
+        return rgb("#009246") if u < 1 / 3 else white if u < 2 / 3 else rgb("#CE2B37")
+
+    def japan(u, v):
+        return rgb("#BC002D") if (u - 0.5) ** 2 * 2.25 + (v - 0.5) ** 2 < 0.09 else white
+
+    def usa(u, v):
+        if u < 0.42 and v < 0.54:
+            star = (int(u * 24) % 2 == 0) and (int(v * 18) % 2 == 1)
+            return white if star else rgb("#3C3B6E")
+        return rgb("#B22234") if int(v * 13) % 2 == 0 else white
+
+    for name, p in (("GB", britain), ("GER", germany), ("ITA", italy), ("JAP", japan), ("USA", usa)):
+        flag(name, p)
+
+    def lock(x, y):
+        # A padlock badge: shackle arc above a body, in the accent colour on transparent.
+        u, v = x / 64, y / 64
+        a = rgb(ACCENT)
+        body = 0.18 < u < 0.82 and 0.45 < v < 0.9
+        d = math.hypot(u - 0.5, v - 0.45)
+        shackle = v < 0.48 and 0.2 < d < 0.3
+        keyhole = math.hypot(u - 0.5, v - 0.62) < 0.06 or (abs(u - 0.5) < 0.025 and 0.62 < v < 0.78)
+        if (body and not keyhole) or shackle:
+            return bytes(a + (255,))
+        return bytes((0, 0, 0, 0))
+    write_png(os.path.join(RES, "Garage", "Pics", "Lock.png"), 64, 64, lock)
+
+
+# --- catalogues read from the content ---------------------------------------------------------------
+
+def load(path):
+    with open(path) as f:
+        return json.load(f)
+
+
+def races():
+    return load(os.path.join(RES, "RaceList.json"))["components"][0]["Race"]
+
+
+def track_titles():
+    out = {}
+    for n in range(1, 12):
+        out[n] = load(os.path.join(CONTENT, "tracks", "track_%d.json" % n))["title"]
+    return out
+
+
+def wheel_catalogue():
+    showroom = load(os.path.join(RES, "Garage", "Showroom.json"))
+    gm = [c for c in showroom["children"] if c["name"] == "GameManager"][0]["components"][0]
+    return gm["WheelsList"], gm["Car_Colors"]
+
+
+# --- main menu -------------------------------------------------------------------------------------
+
+SECTIONS = [
+    ("Btn_Career", "Garage.Career", [call("Canvas", "Menu_Manager.SlideCarrer")]),
+    ("Btn_Events", "Garage.Events", [call("Canvas", "Menu_Manager.SlideEvents")]),
+    ("Btn_Cars", "Garage.Cars", [call("Canvas", "Menu_Manager.To_Car_Selection_Menu")]),
+    ("Btn_Paint", "Garage.Paint", [call("Canvas", "Menu_Manager.To_Paint_Selection_Menu")]),
+    ("Btn_Wheels", "Garage.Wheels", [call("Canvas", "Menu_Manager.To_Wheel_Selection_Menu")]),
+    ("Btn_Tuning", "Garage.Tuning", [call("Canvas", "Menu_Manager.To_Tuning_Section")]),
+    ("Btn_Tracks", "Garage.Tracks", [call("Canvas", "Menu_Manager.To_Track_Section")]),
+    ("Btn_Options", "Garage.Options", [call("Canvas", "Menu_Manager.To_Options_Screen")]),
+    ("Btn_Quit", "Garage.Quit", [call("Canvas", "Menu_Manager.Quit_Game")]),
+]
+
+
+def home_page():
+    kids = []
+    y = 0
+    for i, (name, label, calls) in enumerate(SECTIONS):
+        extra, marks = [], []
+        if name == "Btn_Cars":
+            extra = [{"type": "UI_Pnl_NewCar", "Id": "MainMenu"}]
+        if name == "Btn_Wheels":
+            extra = [{"type": "UI_Pnl_NewCar", "Id": "MainMenu_Custom"}]
+        if name == "Btn_Quit":
+            y -= 24  # a gap before leaving the game
+        b = button(name, rect((0, y), (460, 78), "top-left", (0, 1)), label, calls, F_BODY + 4, extra=extra,
+                   align="MiddleLeft")
+        kids.append(b)
+        y -= 90
+    column = obj("Sections", rect((60, -150), (460, -y), "top-left", (0, 1)),
+                 [{"type": "HideCustomization", "Btn": [{"ref": "Canvas/MainMenu/Strip/Home/Sections/Btn_Paint"},
+                                                         {"ref": "Canvas/MainMenu/Strip/Home/Sections/Btn_Wheels"},
+                                                         {"ref": "Canvas/MainMenu/Strip/Home/Sections/Btn_Tuning"}]}],
+                 kids)
+    return obj("Home", rect((0, 0), (1900, 0), "left-stretch", (0, 0.5)), [], [column])
+
+
+def card(name, r, calls, pic, title_key, info_key):
+    w, h = r["size"]
+    return obj(name, r, [image("#FFFFFF"), {"type": "Button", "onClick": calls, "colors": TILE_COLORS}],
+               border() + [
+                   obj("Pic", rect((0, 0), (w * 0.42, 0), "left-stretch", (0, 0.5)),
+                       [image("#FFFFFF", pic, raycast=False)]),
+                   text("Name", rect((w * 0.42 + 24, -28), (w * 0.58 - 40, 50), "top-left", (0, 1)), title_key,
+                        F_VALUE - 14, "MiddleLeft", TEXT, bold=True, upper=True),
+                   text("Info", rect((w * 0.42 + 24, -84), (w * 0.58 - 40, 90), "top-left", (0, 1)), info_key,
+                        F_LABEL - 1, "UpperLeft", MUTED),
+                   obj("Stripe", rect((0, 0), (0, 6), "bottom-stretch"), [image(ACCENT, raycast=False)]),
+               ])
+
+
+def careers_page(groups):
+    # The strip shows this block at x = -1900 (SlideCarrer) with the events block to its right.
+    kids = [heading("Heading", (0, -150), "Garage.Career", "top-left")]
+    for i, (career, rs) in enumerate(groups[:4]):
+        col, row = i % 2, i // 2
+        kids.append(card("Card_" + career, rect((col * 450, -240 - row * 250), (430, 230), "top-left", (0, 1)),
+                         [call("Canvas", "Main_Menu_Controller_New.To_Career_" + career)], rs[0]["ButtonPic"],
+                         "Garage.Career." + career, "Garage.RaceCount"))
+    return obj("Careers", rect((1960, 0), (880, 0), "left-stretch", (0, 0.5)), [], kids)
+
+
+def events_page(event_races):
+    # Shown at x = -2900 (SlideEvents); the online event card follows at -3300.
+    kids = [heading("Heading", (0, -150), "Garage.Events", "top-left"),
+            card("Card_Special", rect((0, -240), (430, 230), "top-left", (0, 1)),
+                 [call("Canvas", "Main_Menu_Controller_New.To_SpecialEvents")], event_races[0]["ButtonPic"],
+                 "Garage.SpecialEvents", "Garage.SpecialEventsInfo"),
+            # The online screens put their event card here.
+            obj("OnlineSlot", rect((0, -490), (430, 230), "top-left", (0, 1)))]
+    return obj("Events", rect((2960, 0), (880, 0), "left-stretch", (0, 0.5)), [], kids)
+
+
+def race_tile(r, titles, page, x, y):
+    rid = r["Challenge_ID"]
+    name = "Race_%d" % rid
+    cups = []
+    for k, (tier, suffix) in enumerate(zip(["Easy", "Normal", "Hard"], ["", "_Normal", "_Hard"])):
+        cup_path = "Canvas/MainMenu/%s/Grid/%s/Cups/Cup%s/Won" % (page, name, tier)
+        cups.append(obj("Cup" + tier, rect((k * 34, 0), (28, 28), "left", (0, 0.5)),
+                        [image("#FFFFFF22", raycast=False),
+                         {"type": "RaceComplete", "Challenge_ID": rid, "VariantID": suffix, "Cup": {"ref": cup_path}}],
+                        [obj("Won", rect((0, 0), (28, 28)), [image(ACCENT, raycast=False)], active=False)]))
+    track = titles.get(int(r["SceneName"].split("_")[-1]), "") if r["SceneName"].startswith("track_") else ""
+    return obj(name, rect((x, y), (500, 128), "top-left", (0, 1)),
+               [image("#FFFFFF"), {"type": "Button", "onClick": [call("Canvas", "CareerList.StartRace", rid)],
+                                   "colors": TILE_COLORS}],
+               [obj("Pic", rect((10, 0), (150, 108), "left", (0, 0.5)),
+                    [image("#FFFFFF", r["ButtonPic"], raycast=False, preserveAspect=True)]),
+                text("Title", rect((176, -14), (310, 40), "top-left", (0, 1)), r["Title"], F_BODY, bold=True),
+                text("Track", rect((176, -54), (310, 30), "top-left", (0, 1)), track, F_LABEL - 2, color=MUTED,
+                     key=False),
+                obj("Cups", rect((176, 22), (120, 28), "bottom-left", (0, 0.5)), [], cups)])
+
+
+def race_page(page, title_key, rs, titles, active=False):
+    tiles = []
+    for k, r in enumerate(rs):
+        col, row = k % 3, k // 3
+        tiles.append(race_tile(r, titles, page, 520 * col, -140 * row))
+    rows = (len(rs) + 2) // 3
+    grid = obj("Grid", rect((60, -240), (1540, 140 * rows), "top-left", (0, 1)), [], tiles)
+    return obj(page, rect((0, 0), (0, 0), "stretch"), [], [
+        heading("Heading", (60, -150), title_key),
+        grid,
+        button("Back", rect((60, 100), (220, 64), "bottom-left", (0, 0)), "Garage.Back",
+               [call("Canvas", "Main_Menu_Controller_New.To_Main_Menu")]),
+    ], active)
+
+
+def main_menu(all_races, titles):
+    groups = [(c, [r for r in all_races if (r["Challenge_ID"] - 1) // 10 == i and r["Challenge_ID"] <= 40])
+              for i, c in enumerate(CAREERS)]
+    # The weekly online race is the online screen's; the others past 40 are the calendar events.
+    groups = [(c, [r for r in rs if r.get("OnLine") is not True]) for c, rs in groups]
+    event_races = [r for r in all_races if r["Challenge_ID"] > 40]
+    strip = obj("Strip", rect((0, 0), (0, 0), "stretch"), [], [home_page(), careers_page(groups),
+                                                               events_page(event_races)])
+    pages = [strip]
+    for career, rs in groups:
+        pages.append(race_page("Career_" + career, "Garage.Career." + career, rs, titles))
+    pages.append(race_page("Special_Events", "Garage.SpecialEvents", event_races, titles))
+    pages.append(button("StripBack", rect((60, 100), (220, 64), "bottom-left", (0, 0)), "Garage.Back",
+                        [call("Canvas", "Menu_Manager.SlideHome")], active=False))
+    # The pilot panel of the online account sits here, under the balance.
+    pages.append(obj("PilotPanel", rect((-40, -120), (520, 120), "top-right", (1, 1))))
+    return obj("MainMenu", rect((0, 0), (0, 0), "stretch"),
+               [{"type": "HideMMBtn", "Obj": {"ref": "Canvas/MainMenu/Strip"}, "pos": [0, 0],
+                 "HideObj": {"ref": "Canvas/MainMenu/StripBack"}}], pages)
+
+
+# --- car browser ------------------------------------------------------------------------------------
+
+ORIGIN_LABEL = {"Britain": "Britain", "Germany": "Germany", "Italy": "Italy", "Japan": "Japan", "USA": "USA"}
+
+
+def car_tile(car, x):
+    cid = car["id"]
+    price = "Garage.PrizeCar" if car["owned"] == 3 else ("Garage.Starter" if car["price"] == 0 else None)
+    layout = car["layout"].replace("_", "")
+    kids = [obj("Pic", rect((0, -8), (248, 124), "top", (0.5, 1)),
+                [image("#FFFFFF", "Torvane_Cars/Pics/Car_%d" % cid, raycast=False, preserveAspect=True)]),
+            text("Name", rect((14, 74), (250, 34), "bottom-left", (0, 0.5)), car["title"], F_LABEL + 2, bold=True,
+                 key=False),
+            text("Origin", rect((14, 44), (120, 28), "bottom-left", (0, 0.5)), ORIGIN_LABEL[car["origin"]],
+                 F_LABEL - 3, color=MUTED),
+            text("Class", rect((-14, 44), (130, 28), "bottom-right", (1, 0.5)),
+                 "%s  ·  x%s" % (layout, ("%g" % car["mult"])), F_LABEL - 3, "MiddleRight", color=MUTED, key=False),
+            text("Price", rect((14, 16), (250, 28), "bottom-left", (0, 0.5)),
+                 price or credits(car["price"]), F_LABEL - 1, color=ACCENT, bold=True, key=price is not None,
+                 upper=price is not None)]
+    return obj("Car_%d" % cid, rect((x, 0), (264, 250), "left", (0, 0.5)),
+               [image("#FFFFFF"),
+                {"type": "Button", "onClick": [call("Canvas", "Menu_Buttons.Show_Car", cid)], "colors": TILE_COLORS},
+                {"type": "UI_Pnl_NewCar", "Id": "Car_ID_%d" % cid, "FilterCar": True},
+                {"type": "ScrollFocused", "Scroll": {"ref": "Canvas/CarSelection/List"}}], kids,
+               active=car["owned"] != 3)
+
+
+def car_selection():
+    cars = make_cars.CARS
+    tiles = [car_tile(c, 12 + 276 * i) for i, c in enumerate(cars)]
+    width = 12 + 276 * len(cars)
+    lst = obj("List", rect((0, 100), (-120, 270), "bottom-stretch", (0.5, 0)),
+              [image(GLASS), {"type": "ScrollRect", "content": {"ref": "Canvas/CarSelection/List/Content"},
+                              "horizontal": True, "vertical": False}, {"type": "RectMask2D"}],
+              border() + [obj("Content", rect((0, 0), (width, 270), "left", (0, 0.5)), [], tiles)])
+    info = panel("Info", rect((-60, -130), (500, 560), "top-right", (1, 1)), [
+        text("Name", rect((28, -24), (440, 56), "top-left", (0, 1)), "", F_VALUE - 4, bold=True, key=False),
+        obj("Flag", rect((-28, -32), (60, 40), "top-right", (1, 1)), [image("#FFFFFF", raycast=False,
+                                                                            preserveAspect=True)]),
+        obj("Rule", rect((0, -96), (-56, 2), "top-stretch"), [image(BORDER, raycast=False)]),
+        text("Multiplier", rect((28, -120), (440, 40), "top-left", (0, 1)), "", F_BODY, key=False),
+        text("Era", rect((28, -166), (440, 40), "top-left", (0, 1)), "", F_BODY, key=False),
+        text("Aspiration", rect((28, -212), (440, 40), "top-left", (0, 1)), "", F_BODY, key=False),
+        text("Drive", rect((28, -258), (440, 40), "top-left", (0, 1)), "", F_BODY, key=False),
+        text("Cost", rect((28, -330), (440, 56), "top-left", (0, 1)), "", F_VALUE - 6, color=ACCENT, bold=True,
+             key=False),
+        button("Buy", rect((28, 104), (444, 76), "bottom-left", (0, 0)), "Garage.BuyCar",
+               [call("Canvas", "Menu_Buttons.Buy_Car_Button")], F_BODY + 2, accent=True, align="MiddleLeft",
+               children=[text("Cost2", rect((-16, 0), (220, 40), "right", (1, 0.5)), "", F_LABEL, "MiddleRight",
+                              "#15181C", bold=True, key=False)]),
+        button("Select", rect((28, 104), (444, 76), "bottom-left", (0, 0)), "Garage.SelectCar",
+               [call("Canvas", "Menu_Buttons.Select_Car_Button")], F_BODY + 2, accent=True, active=False),
+        button("Back", rect((28, 20), (444, 64), "bottom-left", (0, 0)), "Garage.Back",
+               [call("Canvas", "Menu_Manager.To_Main_Menu_Screen_From_Car_Shop")]),
+    ])
+    return obj("CarSelection", rect((0, 0), (0, 0), "stretch"), [{"type": "UiCarSelect"}],
+               [heading("Heading", (60, -150), "Garage.Cars"), info, lst], active=False)
+
+
+# --- paint shop ---------------------------------------------------------------------------------------
+
+PAINT_GROUPS = [("Paint_Usual", "Garage.Paint.Usual", range(0, 38)), ("Paint_Matte", "Garage.Paint.Matte", range(38, 50)),
+                ("Paint_Chrome", "Garage.Paint.Chrome", range(50, 58)),
+                ("Paint_Special", "Garage.Paint.Special", range(58, 62))]
+
+
+def paint_colour(p):
+    r, g, b = p["color"][:3]
+    return "#%02X%02X%02XFF" % (round(r * 255), round(g * 255), round(b * 255))
+
+
+def paint_shop(paints):
+    blocks, y = [], -20
+    cols, cell = 10, 62
+    for name, key, ids in PAINT_GROUPS:
+        ids = list(ids)
+        rows = (len(ids) + cols - 1) // cols
+        sw = []
+        for k, i in enumerate(ids):
+            p = paints[i]
+            shine = [obj("Shine", rect((0, -4), (-12, 10), "top-stretch", (0.5, 1)), [image("#FFFFFF55", raycast=False)])]
+            sw.append(obj("Swatch_%d" % i, rect(((k % cols) * cell, -(k // cols) * cell), (54, 54), "top-left", (0, 1)),
+                          [image(paint_colour(p)), {"type": "Button", "onClick": [call(
+                              "Canvas/Paint", "Color_Buttons.Button_Color_ID%d" % i)],
+                              "colors": colors("#FFFFFF", "#FFFFFF", "#C8C8C8", "#FFFFFF")}], shine))
+        h = 40 + rows * cell
+        blocks.append(obj(name, rect((24, y), (cols * cell, h), "top-left", (0, 1)), [], [
+            text("Caption", rect((0, 0), (cols * cell, 34), "top-left", (0, 1)), key, F_LABEL, color=MUTED,
+                 upper=True),
+            obj("Swatches", rect((0, -40), (cols * cell, rows * cell), "top-left", (0, 1)), [], sw)]))
+        y -= h + 12
+    grid = panel("Swatches", rect((60, -240), (10 * cell + 40, -y + 8), "top-left", (0, 1)), blocks)
+    buy = panel("Buy", rect((-60, 100), (500, 270), "bottom-right", (1, 0)), [
+        text("PriceCaption", rect((28, -22), (440, 30), "top-left", (0, 1)), "Garage.Price", F_LABEL, color=MUTED,
+             upper=True),
+        text("Price", rect((28, -56), (440, 50), "top-left", (0, 1)), "", F_VALUE - 4, color=ACCENT, bold=True,
+             key=False),
+        button("BuyPaint", rect((28, 100), (444, 70), "bottom-left", (0, 0)), "Garage.BuyPaint",
+               [call("Canvas/Paint", "Color_Buttons.Purchase_Color")], F_BODY + 2, accent=True),
+        button("Back", rect((28, 20), (444, 64), "bottom-left", (0, 0)), "Garage.Back",
+               [call("Canvas/Paint", "Color_Buttons.Exit_Without_Buying"),
+                call("Canvas", "Menu_Manager.To_Main_Menu_Screen_From_Tuning_Shop")]),
+    ])
+    comp = {"type": "Color_Buttons", "Color_Price_Text": {"ref": "Canvas/Paint/Buy/Price"},
+            "Menu_Source": {"ref": "Canvas/Paint/Sound"}, "Paint_Select": "Garage/Sounds/UI_Click",
+            "Paint_Buy": "Paint", "price": [price_of(i) for i in range(62)]}
+    return obj("Paint", rect((0, 0), (0, 0), "stretch"), [comp],
+               [heading("Heading", (60, -150), "Garage.Paint"), grid, buy,
+                {"name": "Sound", "components": [{"type": "AudioSource", "playOnAwake": False}]}], active=False)
+
+
+def price_of(i):
+    return 1000 if i <= 17 else 3000 if i <= 25 else 2500 if i <= 41 else 5000
+
+
+# --- wheel shop --------------------------------------------------------------------------------------
+
+def wheel_shop():
+    item = obj("BtnPref", rect((0, 0), (200, 230)),
+               [image("#FFFFFF"), {"type": "Button", "onClick": [], "colors": TILE_COLORS},
+                {"type": "UI_Pnl_NewCar", "Id": "Wheel_ID_"},
+                {"type": "ScrollFocused", "Scroll": {"ref": "Canvas/Wheels/List"}}],
+               [obj("Pic", rect((0, -10), (170, 170), "top", (0.5, 1)), [image("#FFFFFF", raycast=False,
+                                                                              preserveAspect=True)]),
+                text("Price", rect((0, 22), (180, 32), "bottom", (0.5, 0.5)), "", F_LABEL, "MiddleCenter", ACCENT,
+                     bold=True, key=False)])
+    content = obj("Content", rect((0, 0), (24 * 212 + 24, 250), "left", (0, 0.5)),
+                  [{"type": "HorizontalLayoutGroup", "spacing": 12, "padding": {"left": 12, "right": 12, "top": 10, "bottom": 10},
+                    "childAlignment": "MiddleLeft", "childControlWidth": False, "childControlHeight": False}], [item])
+    lst = obj("List", rect((-260, 100), (-640, 270), "bottom-stretch", (0.5, 0)),
+              [image(GLASS), {"type": "ScrollRect", "content": {"ref": "Canvas/Wheels/List/Content"},
+                              "horizontal": True, "vertical": False}, {"type": "RectMask2D"}],
+              border() + [content])
+    buy = panel("Buy", rect((-60, 100), (500, 270), "bottom-right", (1, 0)), [
+        text("PriceCaption", rect((28, -22), (440, 30), "top-left", (0, 1)), "Garage.Price", F_LABEL, color=MUTED,
+             upper=True),
+        text("Price", rect((28, -56), (440, 50), "top-left", (0, 1)), " ", F_VALUE - 4, color=ACCENT, bold=True,
+             key=False),
+        button("BuyWheels", rect((28, 100), (444, 70), "bottom-left", (0, 0)), "Garage.BuyWheels",
+               [call("Canvas/Wheels", "Wheel_Buttons.Purchase_Wheels")], F_BODY + 2, accent=True),
+        button("Back", rect((28, 20), (444, 64), "bottom-left", (0, 0)), "Garage.Back",
+               [call("Canvas/Wheels", "Wheel_Buttons.Exit_Without_Buying"),
+                call("Canvas", "Menu_Manager.To_Main_Menu_Screen_From_Tuning_Shop")]),
+    ])
+    comp = {"type": "Wheel_Buttons", "Wheel_Price_Text": {"ref": "Canvas/Wheels/Buy/Price"},
+            "Wheel_Buy_Button": {"ref": "Canvas/Wheels/Buy/BuyWheels"},
+            "BtnPref": {"ref": "Canvas/Wheels/List/Content/BtnPref"}}
+    return obj("Wheels", rect((0, 0), (0, 0), "stretch"), [comp, {"type": "UI_Pnl_NewCar", "Id": "Custom_Wheel"}],
+               [heading("Heading", (60, -150), "Garage.Wheels"), lst, buy], active=False)
+
+
+# --- tuning ---------------------------------------------------------------------------------------------
+
+def tuning():
+    def row(name, y, label, down, up):
+        return obj(name, rect((28, y), (444, 64), "top-left", (0, 1)), [], [
+            text("Label", rect((0, 0), (200, 64), "left", (0, 0.5)), label, F_BODY, upper=True),
+            button("Down", rect((220, 0), (100, 64), "left", (0, 0.5)), "<", [call("Canvas/Tuning", down)], F_BODY,
+                   key=False),
+            button("Up", rect((340, 0), (100, 64), "left", (0, 0.5)), ">", [call("Canvas/Tuning", up)], F_BODY,
+                   key=False)])
+    p = panel("Panel", rect((-60, -140), (500, 420), "top-right", (1, 1)), [
+        text("Caption", rect((28, -20), (440, 40), "top-left", (0, 1)), "Garage.TuningLooks", F_LABEL, color=MUTED,
+             upper=True),
+        row("Livery", -80, "Garage.Livery", "Car_Tuner.Change_Livery_Down", "Car_Tuner.Change_Livery_Up"),
+        row("Bodykit", -160, "Garage.Bodykit", "Car_Tuner.Change_Bodykit_Down", "Car_Tuner.Change_Bodykit_Up"),
+        button("Wash", rect((28, 104), (444, 64), "bottom-left", (0, 0)), "Garage.Wash",
+               [call("Canvas/Tuning", "Car_Tuner.Wash")]),
+        button("Back", rect((28, 20), (444, 64), "bottom-left", (0, 0)), "Garage.Back",
+               [call("Canvas", "Menu_Manager.To_Main_Menu_Screen_From_Tuning_Shop")]),
+    ])
+    return obj("Tuning", rect((0, 0), (0, 0), "stretch"), [{"type": "Car_Tuner"}],
+               [heading("Heading", (60, -150), "Garage.Tuning"), p], active=False)
+
+
+# --- tracks -----------------------------------------------------------------------------------------------
+
+def track_page(titles):
+    cards = []
+    comp = {"type": "Tracks"}
+    for n in range(1, 12):
+        col, row = (n - 1) % 4, (n - 1) // 4
+        base = "Canvas/Tracks/Grid/Track_%d" % n
+        kids = [text("Number", rect((20, -16), (80, 40), "top-left", (0, 1)), "%02d" % n, F_VALUE - 8, color=ACCENT,
+                     bold=True, key=False),
+                text("Name", rect((20, -64), (320, 70), "top-left", (0, 1)), titles[n], F_BODY, bold=True, key=False),
+                text("Drive", rect((20, 18), (320, 30), "bottom-left", (0, 0.5)), "Garage.FreeDrive", F_LABEL,
+                     color=MUTED, upper=True)]
+        if n >= 2:
+            kids.append(obj("Blocker", rect((0, 0), (0, 0), "stretch"), [image("#0D1116FF")], [
+                obj("Lock", rect((20, -16), (44, 44), "top-left", (0, 1)),
+                    [image("#FFFFFF", "Garage/Pics/Lock", raycast=False, preserveAspect=True)]),
+                text("Name", rect((76, -16), (270, 44), "top-left", (0, 1)), titles[n], F_LABEL + 2, color=TEXT,
+                     bold=True, key=False),
+                text("Hint", rect((20, -68), (320, 34), "top-left", (0, 1)), "Garage.Locked", F_LABEL - 2,
+                     color=MUTED, upper=True),
+                button("Buy", rect((20, 16), (320, 60), "bottom-left", (0, 0)), "",
+                       [call("Canvas/Tracks", "Tracks.buy_track_%d" % n)], F_LABEL + 2, accent=True, key=False,
+                       children=[])]))
+            # The buy button reads "UNLOCK  8000 CR.": a caption and the price.
+            blocker = kids[-1]
+            buy = blocker["children"][-1]
+            buy["children"] = [text("Label", rect((16, 0), (150, 60), "left", (0, 0.5)), "Garage.Unlock", F_LABEL + 2,
+                                    "MiddleLeft", "#15181C", bold=True, upper=True),
+                               text("Price", rect((-16, 0), (150, 60), "right", (1, 0.5)), credits(TRACK_PRICES[n]),
+                                    F_LABEL + 2, "MiddleRight", "#15181C", bold=True, key=False)]
+            comp["Track_%d_Blocker" % n] = {"ref": base + "/Blocker"}
+            comp["Track_%d_Price" % n] = TRACK_PRICES[n]
+        comp["Track_%d" % n] = {"ref": base}
+        cards.append(obj("Track_%d" % n, rect((col * 380, -row * 200), (360, 184), "top-left", (0, 1)),
+                         [image("#FFFFFF"), {"type": "Button", "onClick": [call("Canvas", "Menu_Buttons.Load_Track",
+                                                                                "track_%d" % n)],
+                                             "colors": TILE_COLORS}], kids))
+    grid = obj("Grid", rect((60, -240), (1500, 600), "top-left", (0, 1)), [], cards)
+    return obj("Tracks", rect((0, 0), (0, 0), "stretch"), [comp], [
+        heading("Heading", (60, -150), "Garage.Tracks"), grid,
+        button("Back", rect((60, 100), (220, 64), "bottom-left", (0, 0)), "Garage.Back",
+               [call("Canvas", "Menu_Manager.To_Main_Menu_Screen")])], active=False)
+
+
+# --- options --------------------------------------------------------------------------------------------
+
+def options():
+    links = [("MoreGames", "Garage.MoreGames"), ("Facebook", "Garage.Facebook"), ("Instagram", "Garage.Instagram"),
+             ("YouTube", "Garage.YouTube"), ("VK", "Garage.VK")]
+    items = [text("Controls", rect((0, 0), (444, 36)), "Garage.Controls", F_LABEL, color=MUTED, upper=True),
+             button("Buttons", rect((0, 0), (444, 64)), "Garage.ControlsButtons",
+                    [call("Canvas", "Menu_Buttons.Controller_Type_UI")]),
+             button("Tilt", rect((0, 0), (444, 64)), "Garage.ControlsTilt",
+                    [call("Canvas", "Menu_Buttons.Controller_Type_Accel")]),
+             text("KeysHint", rect((0, 0), (444, 70)), "Garage.KeysHint", F_LABEL - 1, "UpperLeft", MUTED)]
+    for name, key in links:
+        items.append(button(name, rect((0, 0), (444, 56)), key, [call("Canvas", "Menu_Buttons.%s" % name)], F_LABEL))
+    items.append(button("FashionGear", rect((0, 0), (444, 56)), "Garage.FashionGear",
+                        [call("Canvas", "Menu_Manager.ToFashionGear")], F_LABEL))
+    items.append(button("Back", rect((0, 0), (444, 64)), "Garage.Back",
+                        [call("Canvas", "Menu_Manager.To_Main_Menu_Screen")]))
+    edges = border()
+    for e in edges:
+        e["components"].append({"type": "LayoutElement", "ignoreLayout": True})
+    p = obj("Panel", rect((60, -240), (500, 400), "top-left", (0, 1)),
+            [image(GLASS), {"type": "VerticalLayoutGroup", "spacing": 14,
+                            "padding": {"left": 28, "right": 28, "top": 24, "bottom": 24},
+                            "childAlignment": "UpperLeft", "childControlWidth": False, "childControlHeight": False,
+                            "childForceExpandWidth": False, "childForceExpandHeight": False},
+             {"type": "ContentSizeFitter", "verticalFit": "PreferredSize"}], edges + items)
+    return obj("Options", rect((0, 0), (0, 0), "stretch"), [], [heading("Heading", (60, -150), "Garage.Options"), p],
+               active=False)
+
+
+# --- the scene --------------------------------------------------------------------------------------------
+
+def look_at(pos, target):
+    dx, dy, dz = (target[i] - pos[i] for i in range(3))
+    yaw = math.degrees(math.atan2(dx, dz))
+    pitch = math.degrees(math.atan2(-dy, math.hypot(dx, dz)))
+    return [round(pitch, 2), round(yaw % 360, 2), 0]
+
+
+def viewpoint(name, pos, target):
+    return {"name": name, "transform": {"position": pos, "rotation": look_at(pos, target)}}
+
+
+def viewpoints():
+    # The car stands at the origin. Each section frames it beside its panels: the menus sit left,
+    # the info panels right, the lists along the bottom.
+    return {"name": "Viewpoints", "children": [
+        viewpoint("Target_Main_Menu", [4.6, 1.7, 5.4], [0.9, 0.55, -1.3]),
+        viewpoint("Target_Car_Selection", [5.6, 2.4, 4.8], [-0.4, -0.35, 0.9]),
+        viewpoint("Target_Wheel_Selection", [3.6, 1.1, 4.0], [0.4, 0.0, 0.1]),
+        viewpoint("Target_Paint_Selection", [-3.9, 1.9, 5.2], [-2.2, 0.45, -1.2]),
+        viewpoint("Target_Tuning_Section", [-5.0, 1.5, -3.6], [-1.0, 0.5, 1.5]),
+        viewpoint("Target_Track_Section", [0.5, 3.8, 8.0], [0.0, 0.4, -1.0]),
+    ]}
+
+
+def canvas(all_races, titles, paints):
+    names = {c["id"]: c["title"] for c in make_cars.CARS}
+    menu_buttons = {
+        "type": "Menu_Buttons",
+        "Buy_Car_B": {"ref": "Canvas/CarSelection/Info/Buy"},
+        "Select_Car_B": {"ref": "Canvas/CarSelection/Info/Select"},
+        "Car_Origin_Image": {"ref": "Canvas/CarSelection/Info/Flag"},
+        "Car_Origin_Image_GB": "Garage/Pics/Flag_GB", "Car_Origin_Image_GER": "Garage/Pics/Flag_GER",
+        "Car_Origin_Image_ITA": "Garage/Pics/Flag_ITA", "Car_Origin_Image_JAP": "Garage/Pics/Flag_JAP",
+        "Car_Origin_Image_USA": "Garage/Pics/Flag_USA",
+        "Car_Cost": {"ref": "Canvas/CarSelection/Info/Cost"},
+        "Car_Cost2": {"ref": "Canvas/CarSelection/Info/Buy/Cost2"},
+        "Car_Era": {"ref": "Canvas/CarSelection/Info/Era"},
+        "Aspiration": {"ref": "Canvas/CarSelection/Info/Aspiration"},
+        "Car_Multiplier_Text": {"ref": "Canvas/CarSelection/Info/Multiplier"},
+        "Type": {"ref": "Canvas/CarSelection/Info/Drive"},
+        "Car_Name": {"ref": "Canvas/CarSelection/Info/Name"},
+        "Car_Names": [names.get(i, "") for i in range(max(names) + 1)],
+        "SecretCars": [{"ref": "Canvas/CarSelection/List/Content/Car_%d" % c["id"]} for c in make_cars.CARS
+                       if c["owned"] == 3],
+        "Fadeout_Image": {"ref": "Canvas/Fadeout"},
+        "LoadingScreen": {"res": "Events/Loading"},
+        "MoreGamesUrl": "", "FacebookUrl": "", "InstagramUrl": "", "YouTubeUrl": "", "VKUrl": "",
+        "MoreGamesButton": {"ref": "Canvas/Options/Panel/MoreGames"},
+        "FacebookButton": {"ref": "Canvas/Options/Panel/Facebook"},
+        "InstagramButton": {"ref": "Canvas/Options/Panel/Instagram"},
+        "YouTubeButton": {"ref": "Canvas/Options/Panel/YouTube"},
+        "VKButton": {"ref": "Canvas/Options/Panel/VK"},
+        "TiltButton": {"ref": "Canvas/Options/Panel/Tilt"},
+    }
+    menu_manager = {
+        "type": "Menu_Manager",
+        "Car_Selection_Menu": {"ref": "Canvas/CarSelection"}, "Wheel_Selection_Menu": {"ref": "Canvas/Wheels"},
+        "Paint_Selection_Menu": {"ref": "Canvas/Paint"}, "Tuning_Section_Menu": {"ref": "Canvas/Tuning"},
+        "Track_Section_Menu": {"ref": "Canvas/Tracks"}, "Options_Menu": {"ref": "Canvas/Options"},
+        "New_Menu": {"ref": "Canvas/MainMenu"},
+        "Paint_Usual": {"ref": "Canvas/Paint/Swatches/Paint_Usual"},
+        "Paint_Chrome": {"ref": "Canvas/Paint/Swatches/Paint_Chrome"},
+        "Paint_Matte": {"ref": "Canvas/Paint/Swatches/Paint_Matte"},
+        "Paint_Special": {"ref": "Canvas/Paint/Swatches/Paint_Special"},
+        "Menu_Camera_Transform": {"ref": "Showroom/Showroom_Camera"},
+        "Smooth_Factor": 3.0,
+        "MainMenuObj": {"ref": "Canvas/MainMenu/Strip"},
+        "FashionGearUrl": "", "FashionGearButton": {"ref": "Canvas/Options/Panel/FashionGear"},
+        "Back_Buttons": [{"ref": p, "component": "Button"} for p in [
+            "Canvas/CarSelection/Info/Back", "Canvas/Paint/Buy/Back", "Canvas/Wheels/Buy/Back",
+            "Canvas/Tuning/Panel/Back", "Canvas/Tracks/Back", "Canvas/Options/Panel/Back",
+            "Canvas/MainMenu/Career_Beginner/Back", "Canvas/MainMenu/Career_Amateur/Back",
+            "Canvas/MainMenu/Career_Professional/Back", "Canvas/MainMenu/Career_Special/Back",
+            "Canvas/MainMenu/Special_Events/Back", "Canvas/MainMenu/StripBack"]],
+    }
+    for key, name in (("Target_Main_Menu", "Target_Main_Menu"), ("Target_Car_Selection", "Target_Car_Selection"),
+                      ("Target_Wheel_Selection", "Target_Wheel_Selection"),
+                      ("Target_Paint_Selection", "Target_Paint_Selection"),
+                      ("Target_Tuning_Section", "Target_Tuning_Section"),
+                      ("Target_Track_Section", "Target_Track_Section")):
+        menu_manager[key] = {"ref": "Viewpoints/" + name}
+    controller = {"type": "Main_Menu_Controller_New", "Main_Menu": {"ref": "Canvas/MainMenu/Strip"},
+                  "Career_Beginner": {"ref": "Canvas/MainMenu/Career_Beginner"},
+                  "Career_Amateur": {"ref": "Canvas/MainMenu/Career_Amateur"},
+                  "Career_Professional": {"ref": "Canvas/MainMenu/Career_Professional"},
+                  "Career_Special": {"ref": "Canvas/MainMenu/Career_Special"},
+                  "Special_Events": {"ref": "Canvas/MainMenu/Special_Events"}}
+    # The career list opens the briefings; its pages are this garage's, so it keeps none itself.
+    careers = {"type": "CareerList", "Menu": {"ref": "Canvas/MainMenu"}, "ChallengePref": {"res": "Events/ChallengeSetup"},
+               "LoadingPref": {"res": "Events/Loading"}, "RestrictionPref": {"res": "Events/RestrictionPanel"},
+               "Pages": []}
+    title = obj("Title", rect((60, -40), (640, 70), "top-left", (0, 1)),
+                [{"type": "Text", "text": "COUNTERSTEER", "fontSize": 44, "alignment": "MiddleLeft", "bold": True,
+                  "color": ACCENT, "raycastTarget": False}])
+    fade = obj("Fadeout", rect((0, 0), (0, 0), "stretch"),
+               [image("#0B0F14FF", raycast=False),
+                {"type": "UIImageColorLerp", "Color1": "#0B0F14FF", "Color2": "#0B0F1400", "time": 1.0}])
+    return obj("Canvas", {}, [{"type": "Canvas"}, menu_manager, controller, menu_buttons, careers],
+               [title, main_menu(all_races, titles), car_selection(), wheel_shop(), paint_shop(paints), tuning(),
+                track_page(titles), options(), fade])
+
+
+def focus_pointer():
+    bars = border(4, ACCENT)
+    pointer = obj("Pointer", rect((0, 0), (8, 8), "stretch"), [], bars)
+    return obj("FocusPointer", {}, [{"type": "Canvas", "sortingOrder": 40},
+                                    {"type": "PointFocus", "Pointer": {"ref": "FocusPointer/Pointer"}}], [pointer])
+
+
+def scene(all_races, titles, paints):
+    return {"objects": [
+        {"template": "Garage/Showroom"},
+        viewpoints(),
+        {"name": "EventSystem", "components": [{"type": "EventSystem"}]},
+        focus_pointer(),
+        canvas(all_races, titles, paints),
+    ]}
+
+
+# --- pop-up templates ------------------------------------------------------------------------------------
+
+def dim():
+    return image("#05070ACC")
+
+
+def dialog_yes_no():
+    box = panel("Box", rect((0, 0), (760, 340)), [
+        text("Txt", rect((0, 50), (680, 150)), "", F_BODY + 6, "MiddleCenter", TEXT, bold=True, key=False),
+        button("Yes", rect((-180, 60), (300, 76), "bottom", (0.5, 0.5)), "Garage.Yes",
+               [call("DialogYN", "UI_Dialog_YesNo.Yes")], F_BODY + 2, accent=True),
+        button("No", rect((180, 60), (300, 76), "bottom", (0.5, 0.5)), "Garage.No",
+               [call("DialogYN", "UI_Dialog_YesNo.No")], F_BODY + 2),
+    ], color=GLASS_DARK)
+    return obj("DialogYN", {}, [{"type": "Canvas", "sortingOrder": 60}, dim(),
+                                {"type": "UI_Dialog_YesNo", "Txt": {"ref": "DialogYN/Box/Txt"},
+                                 "FirstSelected": {"ref": "DialogYN/Box/No"}}], [box])
+
+
+def panel_info():
+    box = panel("Box", rect((0, 0), (760, 340)), [
+        text("Txt", rect((0, 50), (680, 170)), "", F_BODY + 4, "MiddleCenter", TEXT, key=False),
+        button("Ok", rect((0, 60), (300, 76), "bottom", (0.5, 0.5)), "Garage.Ok",
+               [call("PanelInfo", "InfoPanel.Close")], F_BODY + 2, accent=True),
+    ], color=GLASS_DARK)
+    return obj("PanelInfo", {}, [{"type": "Canvas", "sortingOrder": 60}, dim(),
+                                 {"type": "InfoPanel", "Txt": {"ref": "PanelInfo/Box/Txt"}}], [box])
+
+
+def new_item(name, title_key):
+    box = panel("Box", rect((0, 0), (880, 560)), [
+        text("Title", rect((0, -30), (800, 60), "top", (0.5, 1)), title_key, F_TITLE - 6, "MiddleCenter", ACCENT,
+             bold=True, upper=True),
+        obj("Pic", rect((0, 10), (620, 320)), [image("#FFFFFF", raycast=False, preserveAspect=True)]),
+        text("Hint", rect((0, 40), (800, 40), "bottom", (0.5, 0.5)), "Garage.TapToContinue", F_LABEL, "MiddleCenter",
+             MUTED, upper=True),
+    ], color=GLASS_DARK)
+    return obj(name, {}, [{"type": "Canvas", "sortingOrder": 55}, dim(),
+                          {"type": "NewItemShow", "Pic": {"ref": name + "/Box/Pic"}}], [box])
+
+
+def red_dot():
+    return obj("New_car", rect((-10, -10), (22, 22), "top-right", (0.5, 0.5)), [image(DANGER, raycast=False)])
+
+
+def green_mark():
+    return obj("filter_car", rect((10, -10), (30, 30), "top-left", (0.5, 0.5)), [image(OK_GREEN, raycast=False)],
+               [obj("Tick", rect((0, 0), (30, 30)), [{"type": "Text", "text": "✓", "fontSize": 22, "bold": True,
+                                                      "alignment": "MiddleCenter", "color": "#FFFFFF",
+                                                      "raycastTarget": False}])])
+
+
+def write(path, data):
+    # Compact: the section templates are large trees of small objects.
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as f:
+        json.dump(data, f, separators=(",", ":"), ensure_ascii=False)
+        f.write("\n")
+
+
+def rewrite_refs(node, prefix, root):
+    """Paths into the template become template-relative; calls leaving it find their target."""
+    if isinstance(node, list):
+        for v in node:
+            rewrite_refs(v, prefix, root)
+        return
+    if not isinstance(node, dict):
+        return
+    for k, v in list(node.items()):
+        if k in ("ref", "target") and isinstance(v, str):
+            if v == prefix or v.startswith(prefix + "/"):
+                node[k] = root + v[len(prefix):]
+            elif k == "target":
+                del node[k]
+                node["find"] = v
+            else:
+                raise SystemExit("reference %s leaves the template %s" % (v, prefix))
+        else:
+            rewrite_refs(v, prefix, root)
+
+
+def extract(parent, parent_path, name, templates):
+    """Moves child `name` of `parent` into its own template "Garage/<name>"."""
+    for i, ch in enumerate(parent["children"]):
+        if ch.get("name") == name:
+            rewrite_refs(ch, parent_path + "/" + name, name)
+            templates[name] = ch
+            parent["children"][i] = {"template": "Garage/" + name}
+            return ch
+    raise SystemExit("no %s under %s" % (name, parent_path))
+
+
+def main():
+    all_races = races()
+    titles = track_titles()
+    _, paints = wheel_catalogue()
+    flags()
+    sc = scene(all_races, titles, paints)
+    templates = {}
+    root = sc["objects"][-1]
+    main = [c for c in root["children"] if c["name"] == "MainMenu"][0]
+    for page in ["Career_" + c for c in CAREERS] + ["Special_Events"]:
+        extract(main, "Canvas/MainMenu", page, templates)
+    for section in ("MainMenu", "CarSelection", "Wheels", "Paint", "Tuning", "Tracks", "Options"):
+        extract(root, "Canvas", section, templates)
+    for name, t in templates.items():
+        write(os.path.join(RES, "Garage", name + ".json"), t)
+    write(os.path.join(CONTENT, "scenes", "Garage.json"), sc)
+    write(os.path.join(RES, "DialogYN.json"), dialog_yes_no())
+    write(os.path.join(RES, "PanelInfo.json"), panel_info())
+    write(os.path.join(RES, "ShowNewCar.json"), new_item("ShowNewCar", "Garage.NewCar"))
+    write(os.path.join(RES, "ShowNewWheel.json"), new_item("ShowNewWheel", "Garage.NewWheels"))
+    write(os.path.join(RES, "New_car.json"), red_dot())
+    write(os.path.join(RES, "filter_car.json"), green_mark())
+
+
+if __name__ == "__main__":
+    main()
