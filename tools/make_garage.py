@@ -747,7 +747,7 @@ def dialog_yes_no():
     ], color=GLASS_DARK)
     return obj("DialogYN", {}, [{"type": "Canvas", "sortingOrder": 60}, dim(),
                                 {"type": "UI_Dialog_YesNo", "Txt": {"ref": "DialogYN/Box/Txt"},
-                                 "FirstSelected": {"ref": "DialogYN/Box/No"}}], [box])
+                                 "FirstSelected": {"ref": "DialogYN/Box/Yes"}}], [box])
 
 
 def panel_info():
