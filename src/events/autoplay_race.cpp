@@ -10,7 +10,7 @@
 #include "events/challenge_setup.h"
 #include "events/race_list.h"
 #include "events/register_events.h"
-#include "events/results/race_finish.h"
+#include "race/results/race_finish.h"
 #include "platform/core/engine.h"
 #include "platform/core/objects.h"
 #include "platform/scene/resources.h"

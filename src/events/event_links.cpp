@@ -3,30 +3,6 @@
 #include "platform/core/objects.h"
 #include "platform/scene/describe.h"
 
-void RaceMenuLinks::ResetForTests() {
-  ToMainMenu.Clear();
-  ToCarSelectionMenu.Clear();
-  MenuManagerExists = nullptr;
-  TopBar.Clear();
-  BackToOnlineScreen = nullptr;
-  DestroyOnlineScreen.Clear();
-  StoreTopList = nullptr;
-  CurrentOnlineSetup = nullptr;
-  SendTrack = nullptr;
-  GetTopList = nullptr;
-  OnSendTrack.Clear();
-  OnError.Clear();
-  OnGetTopList.Clear();
-  DestroyRecorder.Clear();
-  StopRecorder.Clear();
-  SaveRecord = nullptr;
-  GoReplay = nullptr;
-  ShowNewCar.Clear();
-  ShowNewWheel.Clear();
-  EventMenu::League.reset();
-  EventMenu::Special.reset();
-}
-
 engine::GameObject* OpenPanel(engine::GameObject* pref, engine::Transform* parent) {
   if (!pref) return nullptr;
   engine::GameObject* go = engine::Instantiate(pref, parent);

@@ -3,7 +3,6 @@
 #include "events/career_list.h"
 #include "events/challenge_setup.h"
 #include "events/race_list.h"
-#include "events/results/race_finish.h"
 #include "platform/scene/describe.h"
 
 void RegisterEventsTypes() {
@@ -14,6 +13,4 @@ void RegisterEventsTypes() {
   engine::RegisterComponent<RaceComplete>("RaceComplete");
   engine::RegisterComponent<EventMenu>("EventMenu");
   engine::RegisterComponent<CareerList>("CareerList");
-  engine::RegisterComponent<RaceFinish>("RaceFinish");
-  engine::RegisterComponent<OnlineFinish>("OnlineFinish");
 }

@@ -4,6 +4,7 @@
 #include "race/drift_score.h"
 #include "race/game_gui.h"
 #include "race/rcc.h"
+#include "race/results/race_finish.h"
 #include "race/sound_player.h"
 #include "race/track_dressing.h"
 #include "race/track_triggers.h"
@@ -16,6 +17,8 @@ void RegisterRaceTypes() {
   RegisterComponent<Drift_Score>("Drift_Score");
   RegisterComponent<ApplyDriftPoints>("ApplyDriftPoints");
   RegisterComponent<SlipRater>("SlipRater");
+  RegisterComponent<RaceFinish>("RaceFinish");
+  RegisterComponent<OnlineFinish>("OnlineFinish");
   RegisterComponent<GameGUI>("GameGUI");
   RegisterComponent<Challenge_Level>("Challenge_Level");
   RegisterComponent<Level_Manager>("Level_Manager");

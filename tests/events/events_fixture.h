@@ -50,6 +50,8 @@ class EventsTest : public ::testing::Test {
     GameEnvironment::ResetForTests();
     RaceEnvironment::ResetAllForTests();
     RaceMenuLinks::ResetForTests();
+    EventMenu::League.reset();
+    EventMenu::Special.reset();
     CarFilter::Reset();
     SetSystemLanguage(SystemLanguage::English);
     RegisterUiTypes();
@@ -71,6 +73,8 @@ class EventsTest : public ::testing::Test {
     RaceCarLink::Use(nullptr);
     Time::timeScale = 1;
     RaceMenuLinks::ResetForTests();
+    EventMenu::League.reset();
+    EventMenu::Special.reset();
     CarFilter::Reset();
     MyPlayerPrefs::ResetForTests();
     GameEnvironment::ResetForTests();

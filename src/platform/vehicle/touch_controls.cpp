@@ -62,17 +62,4 @@ VehicleInput TouchControls::Read(const VehicleSettings& s, float tiltX, float dt
   return in;
 }
 
-VehicleInput KeyboardDriver::Read(const KeyState& k, float dt) {
-  float target = (k.right ? 1.f : 0.f) - (k.left ? 1.f : 0.f);
-  float rate = target == 0 || (steer_ != 0 && (target > 0) != (steer_ > 0)) ? returnRate : steerRate;
-  steer_ = Mathf::MoveTowards(steer_, target, rate * dt);
-  VehicleInput in;
-  in.steer = steer_;
-  in.gas = k.up ? 1.f : 0.f;
-  in.brake = k.down ? 1.f : 0.f;
-  in.handbrake = k.handbrake ? 1.f : 0.f;
-  in.boost = k.boost ? 1.f : 0.f;
-  return in;
-}
-
 }  // namespace engine

@@ -58,15 +58,4 @@ struct KeyState {
   bool up = false, down = false, left = false, right = false, handbrake = false, boost = false;
 };
 
-// Keyboard driving with eased steering (keys are all-or-nothing).
-class KeyboardDriver {
- public:
-  float steerRate = 4.f;   // 1/s towards full lock
-  float returnRate = 6.f;  // 1/s back to centre
-  VehicleInput Read(const KeyState& keys, float dt);
-
- private:
-  float steer_ = 0;
-};
-
 }  // namespace engine

@@ -191,23 +191,6 @@ TEST(TouchControls, LayoutShowsTheElementsOfTheScheme) {
   }
 }
 
-TEST(KeyboardDriver, EasesSteeringAndPassesPedals) {
-  KeyboardDriver kb;
-  KeyState k;
-  k.left = true;
-  k.up = true;
-  VehicleInput in = kb.Read(k, 0.1f);
-  EXPECT_NEAR(in.steer, -0.4f, 1e-5f);
-  EXPECT_EQ(in.gas, 1.f);
-  for (int i = 0; i < 10; ++i) in = kb.Read(k, 0.1f);
-  EXPECT_EQ(in.steer, -1.f);
-  k = {};
-  k.handbrake = true;
-  in = kb.Read(k, 0.1f);
-  EXPECT_NEAR(in.steer, -0.4f, 1e-5f);
-  EXPECT_EQ(in.handbrake, 1.f);
-}
-
 TEST(SkidMarksAndSmoke, SlidingTyresMarkAndSmokeRollingOnesDoNot) {
   Pad pad;
   SkidMarks marks;

@@ -1,8 +1,8 @@
 // The results screen: what it shows, the prizes it gives at once, and the payment every leaving
 // button makes exactly once.
 #include "environment/pref_keys.h"
-#include "events/results/race_finish.h"
-#include "events_fixture.h"
+#include "race/results/race_finish.h"
+#include "events/events_fixture.h"
 #include "platform/ui/canvas.h"
 #include "race/game_gui.h"
 

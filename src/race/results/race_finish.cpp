@@ -1,4 +1,4 @@
-#include "events/results/race_finish.h"
+#include "race/results/race_finish.h"
 
 #include <cmath>
 #include <cstdio>
@@ -10,8 +10,8 @@
 #include "environment/pref_keys.h"
 #include "environment/race_environment.h"
 #include "environment/ui_refs.h"
-#include "events/event_links.h"
-#include "events/race_list.h"
+#include "race/race_links.h"
+#include "race/tier_flags.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/log.h"
 #include "platform/core/objects.h"

@@ -1,0 +1,350 @@
+// Raycasts: the triangle grid over static meshes and closed-form hits on primitives.
+#include "platform/physics/physics_world_impl.h"
+
+namespace engine {
+
+int PhysicsWorld::Impl::SolidObjectsOf(uint32_t bi) const {
+  const BodySlot& b = bodies[bi];
+  if (b.rb) return b.solids.empty() ? 0 : 1;
+  int n = 0;
+  for (uint32_t ci : b.colliders) n += !colliders[ci].desc.isTrigger && !InGrid(colliders[ci]);
+  return n;
+}
+
+void PhysicsWorld::Impl::RecountRayObjects() const {
+  raySolids = rayTriggers = 0;
+  for (uint32_t bi = 0; bi < bodies.size(); ++bi) {
+    if (!bodies[bi].alive) continue;
+    raySolids += SolidObjectsOf(bi);
+    for (uint32_t ci : bodies[bi].colliders) rayTriggers += colliders[ci].desc.isTrigger;
+  }
+  rayCountsDirty = false;
+}
+
+void PhysicsWorld::Impl::RebuildGrid() const {
+  grid.tris.clear();
+  grid.cells.clear();
+  for (uint32_t ci = 0; ci < colliders.size(); ++ci) {
+    const ColliderSlot& c = colliders[ci];
+    if (!c.alive || !InGrid(c) || c.meshSlot == kNone) continue;
+    const MeshSlot& m = meshes[c.meshSlot];
+    btTransform xf = bodies[c.body].pose * LocalPose(c);
+    auto vert = [&](int i) {
+      return FromBt(xf * btVector3(m.vertices[i * 3], m.vertices[i * 3 + 1], m.vertices[i * 3 + 2]));
+    };
+    int count = static_cast<int>(m.indices.size() / 3);
+    for (int t = 0; t < count; ++t) {
+      Vec3 a = vert(m.indices[t * 3]), b = vert(m.indices[t * 3 + 1]), d = vert(m.indices[t * 3 + 2]);
+      GridTriangle g{a, b - a, d - a, Vec3::Cross(b - a, d - a).normalized(), ci, t,
+                     static_cast<size_t>(t) < m.materials.size() ? m.materials[t] : c.desc.material};
+      uint32_t id = static_cast<uint32_t>(grid.tris.size());
+      grid.tris.push_back(g);
+      float x0 = std::min({a.x, b.x, d.x}), x1 = std::max({a.x, b.x, d.x});
+      float z0 = std::min({a.z, b.z, d.z}), z1 = std::max({a.z, b.z, d.z});
+      for (int64_t x = TriangleGrid::Cell(x0); x <= TriangleGrid::Cell(x1); ++x)
+        for (int64_t z = TriangleGrid::Cell(z0); z <= TriangleGrid::Cell(z1); ++z)
+          grid.cells[TriangleGrid::Key(x, z)].push_back(id);
+    }
+  }
+  grid.stamp.assign(grid.tris.size(), 0);
+  grid.stampNow = 0;
+  grid.dirty = false;
+}
+
+int PhysicsWorld::Impl::GridRay(const Vec3& o, const Vec3& dir, float maxDist, float* best, uint32_t mask, int ignoreSlot) const {
+  if (grid.dirty) RebuildGrid();
+  if (grid.tris.empty()) return -1;
+  if (++grid.stampNow == 0) {
+    std::fill(grid.stamp.begin(), grid.stamp.end(), 0);
+    grid.stampNow = 1;
+  }
+  int hit = -1;
+  auto testCell = [&](int64_t x, int64_t z) {
+    auto it = grid.cells.find(TriangleGrid::Key(x, z));
+    if (it == grid.cells.end()) return;
+    for (uint32_t id : it->second) {
+      if (grid.stamp[id] == grid.stampNow) continue;
+      grid.stamp[id] = grid.stampNow;
+      const GridTriangle& g = grid.tris[id];
+      const BodySlot& b = bodies[colliders[g.collider].body];
+      if (static_cast<int>(colliders[g.collider].body) == ignoreSlot || !(mask & (1u << b.desc.layer))) continue;
+      // Moller-Trumbore, both faces.
+      Vec3 p = Vec3::Cross(dir, g.e2);
+      float det = Vec3::Dot(g.e1, p);
+      if (std::fabs(det) < 1e-12f) continue;
+      float inv = 1.f / det;
+      Vec3 s = o - g.v0;
+      float u = Vec3::Dot(s, p) * inv;
+      if (u < 0 || u > 1) continue;
+      Vec3 q = Vec3::Cross(s, g.e1);
+      float v = Vec3::Dot(dir, q) * inv;
+      if (v < 0 || u + v > 1) continue;
+      float t = Vec3::Dot(g.e2, q) * inv;
+      if (t < 0 || t >= *best) continue;
+      *best = t;
+      hit = static_cast<int>(id);
+    }
+  };
+  // Walk the cells under the ray's ground track (2D DDA).
+  float ex = o.x + dir.x * maxDist, ez = o.z + dir.z * maxDist;
+  int64_t cx = TriangleGrid::Cell(o.x), cz = TriangleGrid::Cell(o.z);
+  int64_t tx = TriangleGrid::Cell(ex), tz = TriangleGrid::Cell(ez);
+  int64_t sx = tx > cx ? 1 : -1, sz = tz > cz ? 1 : -1;
+  float k = TriangleGrid::kCell;
+  float dx = std::fabs(dir.x) > 1e-9f ? k / std::fabs(dir.x) : 1e30f;
+  float dz = std::fabs(dir.z) > 1e-9f ? k / std::fabs(dir.z) : 1e30f;
+  float nx = std::fabs(dir.x) > 1e-9f ? ((sx > 0 ? (cx + 1) * k - o.x : o.x - cx * k) / std::fabs(dir.x)) : 1e30f;
+  float nz = std::fabs(dir.z) > 1e-9f ? ((sz > 0 ? (cz + 1) * k - o.z : o.z - cz * k) / std::fabs(dir.z)) : 1e30f;
+  for (int guard = 0; guard < 100000; ++guard) {
+    testCell(cx, cz);
+    if (cx == tx && cz == tz) break;
+    float next = std::min(nx, nz);
+    if (next > *best || next > maxDist) break;  // nothing nearer can lie beyond
+    if (nx < nz) {
+      cx += sx;
+      nx += dx;
+    } else {
+      cz += sz;
+      nz += dz;
+    }
+  }
+  return hit;
+}
+
+// Rays against boxes, spheres and capsules are solved here in closed
+// form: Bullet's convex ray test loses precision on large shapes (a ground
+// slab), and wheels standing on one would flicker between hit and miss.
+// Meshes go through Bullet's BVH, clipped by the best analytic hit so far.
+struct PhysicsWorld::Impl::RayCallback : btCollisionWorld::ClosestRayResultCallback {
+  const Impl* impl;
+  uint32_t mask;
+  bool triggers;
+  int ignoreSlot;
+  int shapePart = -1, triangle = -1;
+  // Best analytic hit (fraction in m_closestHitFraction when set).
+  const btCollisionObject* bestObject = nullptr;
+  btVector3 bestNormal;
+  int bestChild = -1;
+
+  RayCallback(const btVector3& from, const btVector3& to, const Impl* i, uint32_t m, bool t, int ig)
+      : ClosestRayResultCallback(from, to), impl(i), mask(m), triggers(t), ignoreSlot(ig) {}
+
+  // Ray (origin o, direction d over fraction 0..1) against a primitive in
+  // its local frame; returns the entry fraction and outward normal.
+  static bool HitPrimitive(const btCollisionShape* shape, const btVector3& o, const btVector3& d, btScalar* t,
+                           btVector3* n) {
+    switch (shape->getShapeType()) {
+      case BOX_SHAPE_PROXYTYPE: {
+        btVector3 h = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+        btScalar t0 = -BT_LARGE_FLOAT, t1 = BT_LARGE_FLOAT;
+        int axis = -1;
+        btScalar sign = 1;
+        for (int a = 0; a < 3; ++a) {
+          if (btFabs(d[a]) < 1e-12f) {
+            if (o[a] < -h[a] || o[a] > h[a]) return false;
+            continue;
+          }
+          btScalar inv = 1 / d[a];
+          btScalar ta = (-h[a] - o[a]) * inv, tb = (h[a] - o[a]) * inv;
+          btScalar s = -1;
+          if (ta > tb) {
+            std::swap(ta, tb);
+            s = 1;
+          }
+          if (ta > t0) {
+            t0 = ta;
+            axis = a;
+            sign = s;
+          }
+          t1 = std::min(t1, tb);
+          if (t0 > t1) return false;
+        }
+        if (axis < 0 || t0 < 0 || t0 > 1) return false;  // starts inside, or out of reach
+        *t = t0;
+        *n = btVector3(0, 0, 0);
+        (*n)[axis] = sign;
+        return true;
+      }
+      case SPHERE_SHAPE_PROXYTYPE: {
+        btScalar r = static_cast<const btSphereShape*>(shape)->getRadius();
+        return HitSphere(btVector3(0, 0, 0), r, o, d, t, n);
+      }
+      case CAPSULE_SHAPE_PROXYTYPE: {
+        auto* c = static_cast<const btCapsuleShape*>(shape);
+        int up = c->getUpAxis();
+        btScalar r = c->getRadius(), hh = c->getHalfHeight();
+        btScalar best = BT_LARGE_FLOAT;
+        btVector3 bestN;
+        btScalar tt;
+        btVector3 nn;
+        // Cylinder part: solve in the plane across the axis.
+        btVector3 o2 = o, d2 = d;
+        o2[up] = 0;
+        d2[up] = 0;
+        btScalar a = d2.length2(), b = o2.dot(d2), cc = o2.length2() - r * r;
+        if (a > 1e-12f && cc > 0) {
+          btScalar disc = b * b - a * cc;
+          if (disc >= 0) {
+            tt = (-b - btSqrt(disc)) / a;
+            btScalar along = o[up] + d[up] * tt;
+            if (tt >= 0 && tt <= 1 && btFabs(along) <= hh) {
+              best = tt;
+              bestN = (o2 + d2 * tt) / r;
+            }
+          }
+        }
+        for (btScalar s : {-hh, hh}) {
+          btVector3 cap(0, 0, 0);
+          cap[up] = s;
+          if (HitSphere(cap, r, o, d, &tt, &nn) && tt < best) {
+            best = tt;
+            bestN = nn;
+          }
+        }
+        if (best > 1) return false;
+        *t = best;
+        *n = bestN;
+        return true;
+      }
+      default:
+        return false;
+    }
+  }
+  static bool HitSphere(const btVector3& c, btScalar r, const btVector3& o, const btVector3& d, btScalar* t,
+                        btVector3* n) {
+    btVector3 m = o - c;
+    btScalar a = d.length2(), b = m.dot(d), cc = m.length2() - r * r;
+    if (cc <= 0 || a < 1e-12f) return false;  // starts inside
+    btScalar disc = b * b - a * cc;
+    if (disc < 0) return false;
+    btScalar tt = (-b - btSqrt(disc)) / a;
+    if (tt < 0 || tt > 1) return false;
+    *t = tt;
+    *n = (m + d * tt) / r;
+    return true;
+  }
+  static bool IsPrimitive(const btCollisionShape* s) {
+    int t = s->getShapeType();
+    return t == BOX_SHAPE_PROXYTYPE || t == SPHERE_SHAPE_PROXYTYPE || t == CAPSULE_SHAPE_PROXYTYPE;
+  }
+
+  void TryPrimitive(const btCollisionObject* obj, const btCollisionShape* shape, const btTransform& xf, int child) {
+    btTransform inv = xf.inverse();
+    btVector3 o = inv * m_rayFromWorld;
+    btVector3 d = inv.getBasis() * (m_rayToWorld - m_rayFromWorld);
+    btScalar t;
+    btVector3 n;
+    if (HitPrimitive(shape, o, d, &t, &n) && t < m_closestHitFraction) {
+      m_closestHitFraction = t;
+      bestObject = obj;
+      bestNormal = xf.getBasis() * n;
+      bestChild = child;
+    }
+  }
+
+  bool Accept(const btCollisionObject* o) const {
+    int bi = o->getUserIndex();
+    if (bi == ignoreSlot) return false;
+    const auto& b = impl->bodies[static_cast<uint32_t>(bi)];
+    if (!(mask & (1u << b.desc.layer))) return false;
+    int ci = o->getUserIndex2();
+    if (ci >= 0) {
+      const ColliderSlot& c = impl->colliders[ci];
+      if (impl->InGrid(c)) return false;  // answered by the triangle grid
+      return triggers || !c.desc.isTrigger;
+    }
+    return !b.solids.empty();
+  }
+
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (!Accept(o)) return false;
+    auto* self = const_cast<RayCallback*>(this);
+    const btCollisionShape* shape = o->getCollisionShape();
+    if (IsPrimitive(shape)) {
+      self->TryPrimitive(o, shape, o->getWorldTransform(), -1);
+      return false;
+    }
+    if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
+      auto* cs = static_cast<const btCompoundShape*>(shape);
+      for (int i = 0; i < cs->getNumChildShapes(); ++i)
+        if (!IsPrimitive(cs->getChildShape(i))) return true;  // let Bullet handle mixed compounds
+      for (int i = 0; i < cs->getNumChildShapes(); ++i)
+        self->TryPrimitive(o, cs->getChildShape(i), o->getWorldTransform() * cs->getChildTransform(i), i);
+      return false;
+    }
+    return true;
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
+    shapePart = r.m_localShapeInfo ? r.m_localShapeInfo->m_shapePart : -1;
+    triangle = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+    bestObject = nullptr;  // a mesh hit nearer than any primitive so far
+    return ClosestRayResultCallback::addSingleResult(r, normalInWorld);
+  }
+};
+
+bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, RayHit* hit,
+                           uint32_t layerMask, QueryTriggers triggers, BodyId ignore) const {
+  const Impl& I = *impl_;
+  Vec3 dir = direction.normalized();
+  if (dir.sqrLength() == 0 || !(maxDistance > 0)) return false;
+  btVector3 from = ToBt(origin), to = ToBt(origin + dir * maxDistance);
+  int ignoreSlot = I.Body(ignore) ? static_cast<int>(IndexOf(ignore.value)) : -1;
+  float gridBest = maxDistance;
+  int gridHit = I.GridRay(origin, dir, maxDistance, &gridBest, layerMask, ignoreSlot);
+  Impl::RayCallback cb(from, to, &I, layerMask, triggers == QueryTriggers::Collide, ignoreSlot);
+  if (gridHit >= 0) cb.m_closestHitFraction = gridBest / maxDistance;  // Bullet reports only nearer hits
+  if (I.rayCountsDirty) I.RecountRayObjects();
+  int others = I.raySolids - (ignoreSlot >= 0 ? I.SolidObjectsOf(static_cast<uint32_t>(ignoreSlot)) : 0) +
+               (triggers == QueryTriggers::Collide ? I.rayTriggers : 0);
+  if (others > 0) I.world->rayTest(from, to, cb);
+  if (!cb.bestObject && !cb.m_collisionObject && gridHit < 0) return false;
+  if (gridHit >= 0 && !cb.bestObject && !cb.m_collisionObject) {
+    if (hit) {
+      const Impl::GridTriangle& g = I.grid.tris[gridHit];
+      hit->point = origin + dir * gridBest;
+      hit->normal = Vec3::Dot(g.normal, dir) > 0 ? -g.normal : g.normal;
+      hit->distance = gridBest;
+      hit->collider = I.ColliderIdOf(g.collider);
+      hit->body = I.BodyIdOf(I.colliders[g.collider].body);
+      hit->triangle = g.index;
+      hit->material = g.material;
+    }
+    return true;
+  }
+  const btCollisionObject* o = cb.bestObject ? cb.bestObject : cb.m_collisionObject;
+  if (!o) return false;
+  if (hit) {
+    if (cb.bestObject) {
+      uint32_t ci = I.ResolveCollider(o, cb.bestChild);
+      btScalar t = cb.m_closestHitFraction;
+      hit->point = FromBt(from.lerp(to, t));
+      hit->normal = FromBt(cb.bestNormal.normalized());
+      hit->distance = t * maxDistance;
+      hit->body = I.BodyIdOf(static_cast<uint32_t>(o->getUserIndex()));
+      hit->collider = ci == kNone ? ColliderId{} : I.ColliderIdOf(ci);
+      hit->triangle = -1;
+      hit->material = ci == kNone ? 0 : I.colliders[ci].desc.material;
+      return true;
+    }
+    bool mesh = o->getCollisionShape()->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE;
+    // Compound children report their index as the "triangle" with no part.
+    int child = (!mesh && cb.shapePart == -1) ? cb.triangle : -1;
+    uint32_t ci = I.ResolveCollider(o, child);
+    hit->point = FromBt(cb.m_hitPointWorld);
+    hit->normal = FromBt(cb.m_hitNormalWorld.normalized());
+    hit->distance = cb.m_closestHitFraction * maxDistance;
+    hit->body = I.BodyIdOf(static_cast<uint32_t>(o->getUserIndex()));
+    hit->collider = ci == kNone ? ColliderId{} : I.ColliderIdOf(ci);
+    hit->triangle = mesh ? cb.triangle : -1;
+    hit->material = ci == kNone ? 0 : I.colliders[ci].desc.material;
+    if (mesh && ci != kNone && I.colliders[ci].meshSlot != kNone) {
+      const auto& m = I.meshes[I.colliders[ci].meshSlot];
+      if (cb.triangle >= 0 && static_cast<size_t>(cb.triangle) < m.materials.size())
+        hit->material = m.materials[cb.triangle];
+    }
+  }
+  return true;
+}
+
+}  // namespace engine

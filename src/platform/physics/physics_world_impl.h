@@ -1,0 +1,242 @@
+// The physics world's private state, shared by its source files (bodies and colliders, queries,
+// contacts). Only the physics library includes it: it pulls in Bullet.
+#pragma once
+
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/error.h"
+#include "platform/physics/physics_world.h"
+
+namespace engine {
+namespace physics_detail {
+
+constexpr uint32_t kIndexBits = 20;
+constexpr uint32_t kIndexMask = (1u << kIndexBits) - 1;
+constexpr uint32_t kNone = 0xFFFFFFFFu;
+// A pair counts as touching once the solver pushed or the shapes meet; points
+// that only sit inside Bullet's contact margin are not a collision yet.
+constexpr float kTouchDistance = 0.001f;
+constexpr float kReleaseDistance = 0.02f;
+
+inline uint32_t Encode(uint32_t index, uint32_t gen) { return ((gen & 0xFFFu) << kIndexBits) | (index + 1); }
+inline uint32_t IndexOf(uint32_t value) { return (value & kIndexMask) - 1; }
+inline uint32_t GenOf(uint32_t value) { return value >> kIndexBits; }
+
+inline btVector3 ToBt(const Vec3& v) { return {v.x, v.y, v.z}; }
+inline Vec3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion ToBt(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
+inline Quat FromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
+inline btTransform MakeTransform(const Vec3& p, const Quat& q) { return btTransform(ToBt(q.normalized()), ToBt(p)); }
+
+inline bool IsIdentityPose(const Vec3& p, const Quat& q) {
+  return p == Vec3{} && q.x == 0 && q.y == 0 && q.z == 0 && q.w == 1;
+}
+
+}  // namespace physics_detail
+
+using namespace physics_detail;
+
+struct PhysicsWorld::Impl {
+  struct MeshSlot {
+    uint32_t gen = 0;
+    bool alive = false;      // the id is valid
+    int users = 0;           // colliders referencing it
+    std::vector<btScalar> vertices;
+    std::vector<int> indices;
+    std::vector<uint32_t> materials;
+    std::unique_ptr<btTriangleIndexVertexArray> array;
+    std::unique_ptr<btBvhTriangleMeshShape> shape;
+  };
+  struct ColliderSlot {
+    uint32_t gen = 0;
+    bool alive = false;
+    uint32_t body = kNone;
+    ColliderDesc desc;
+    std::unique_ptr<btCollisionShape> ownedShape;
+    btCollisionShape* shape = nullptr;
+    uint32_t meshSlot = kNone;
+    // Static solids and all triggers are collision objects of their own;
+    // solids of moving bodies are children of the body's shape.
+    std::unique_ptr<btCollisionObject> own;
+  };
+  struct BodySlot {
+    uint32_t gen = 0;
+    bool alive = false;
+    BodyDesc desc;
+    std::unique_ptr<btRigidBody> rb;  // dynamic and kinematic
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btSphereShape> placeholder;
+    std::vector<uint32_t> colliders;  // in insertion order
+    std::vector<uint32_t> solids;     // child index -> collider slot
+    btVector3 preLinear{0, 0, 0}, preAngular{0, 0, 0};  // velocities before the last step
+    btTransform pose = btTransform::getIdentity();  // origin pose of static bodies
+  };
+
+  // Static triangle meshes (level geometry) answer rays from a uniform grid
+  // over the ground plane: a wheel's short ray then meets a handful of
+  // triangles instead of walking several BVHs through Bullet.
+  struct GridTriangle {
+    Vec3 v0, e1, e2, normal;
+    uint32_t collider;  // slot
+    int index;          // triangle index in its mesh
+    uint32_t material;
+  };
+  struct TriangleGrid {
+    static constexpr float kCell = 4.f;
+    std::vector<GridTriangle> tris;
+    std::unordered_map<uint64_t, std::vector<uint32_t>> cells;
+    std::vector<uint32_t> stamp;
+    uint32_t stampNow = 0;
+    bool dirty = false;
+    static int64_t Cell(float v) { return static_cast<int64_t>(std::floor(v / kCell)); }
+    static uint64_t Key(int64_t x, int64_t z) { return (static_cast<uint64_t>(x) << 32) ^ static_cast<uint32_t>(z); }
+  };
+  mutable TriangleGrid grid;
+
+  // How many collision objects a ray could meet outside the grid. When the
+  // only candidates are the ignored body (a car's own chassis), Bullet's
+  // broadphase walk is skipped.
+  mutable bool rayCountsDirty = true;
+  mutable int raySolids = 0, rayTriggers = 0;
+  int SolidObjectsOf(uint32_t bi) const;
+  void RecountRayObjects() const;
+
+  bool InGrid(const ColliderSlot& c) const {
+    return c.desc.shape == ShapeType::Mesh && !c.desc.isTrigger && c.body != kNone &&
+           bodies[c.body].desc.type == BodyType::Static;
+  }
+
+  void RebuildGrid() const;
+
+  // Closest grid triangle along the ray within [0, best); returns its index or -1.
+  int GridRay(const Vec3& o, const Vec3& dir, float maxDist, float* best, uint32_t mask, int ignoreSlot) const;
+
+  struct Filter : btOverlapFilterCallback {
+    const Impl* impl = nullptr;
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+      return impl->PairAllowed(static_cast<const btCollisionObject*>(p0->m_clientObject),
+                               static_cast<const btCollisionObject*>(p1->m_clientObject));
+    }
+  };
+
+  // Rays against boxes, spheres and capsules are solved here in closed
+  // form: Bullet's convex ray test loses precision on large shapes (a ground
+  // slab), and wheels standing on one would flicker between hit and miss.
+  // Meshes go through Bullet's BVH, clipped by the best analytic hit so far.
+  struct RayCallback;
+
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  std::unique_ptr<btDiscreteDynamicsWorld> world;
+  Filter filter;
+
+  std::vector<BodySlot> bodies;
+  std::vector<ColliderSlot> colliders;
+  std::vector<MeshSlot> meshes;
+  std::vector<uint32_t> freeBodies, freeColliders, freeMeshes;
+  uint32_t layerMatrix[kLayerCount];
+  int liveBodies = 0;
+
+  // Pairs touching or overlapping after the last step, keyed by collider
+  // ids, so the next step can tell enter from stay and find exits.
+  // Kept sorted by key; rebuilt every step into the spare vectors, which
+  // keep their capacity (no allocation per step with hundreds of contacts).
+  struct Touch {
+    uint64_t key;
+    CollisionEvent e;  // the event to report on exit
+  };
+  struct Overlap {
+    uint64_t key;
+    TriggerEvent e;
+  };
+  std::vector<Touch> touching, nowTouching;
+  std::vector<Overlap> overlapping, nowOverlapping;
+  bool WasTouching(uint64_t key) const;
+  std::vector<CollisionEvent> collisionEvents;
+  std::vector<TriggerEvent> triggerEvents;
+  Impl();
+  ~Impl();
+
+  // ---- id helpers
+  BodySlot* Body(BodyId id) {
+    if (!id) return nullptr;
+    uint32_t i = IndexOf(id.value);
+    if (i >= bodies.size() || !bodies[i].alive || (bodies[i].gen & 0xFFFu) != GenOf(id.value)) return nullptr;
+    return &bodies[i];
+  }
+  const BodySlot* Body(BodyId id) const { return const_cast<Impl*>(this)->Body(id); }
+  ColliderSlot* Collider(ColliderId id) {
+    if (!id) return nullptr;
+    uint32_t i = IndexOf(id.value);
+    if (i >= colliders.size() || !colliders[i].alive || (colliders[i].gen & 0xFFFu) != GenOf(id.value))
+      return nullptr;
+    return &colliders[i];
+  }
+  const ColliderSlot* Collider(ColliderId id) const { return const_cast<Impl*>(this)->Collider(id); }
+  MeshSlot* Mesh(MeshId id) {
+    if (!id) return nullptr;
+    uint32_t i = IndexOf(id.value);
+    if (i >= meshes.size() || !meshes[i].alive || (meshes[i].gen & 0xFFFu) != GenOf(id.value)) return nullptr;
+    return &meshes[i];
+  }
+  BodyId BodyIdOf(uint32_t slot) const { return BodyId{Encode(slot, bodies[slot].gen)}; }
+  ColliderId ColliderIdOf(uint32_t slot) const { return ColliderId{Encode(slot, colliders[slot].gen)}; }
+
+  template <class Slot>
+  static uint32_t Allocate(std::vector<Slot>& slots, std::vector<uint32_t>& free) {
+    uint32_t i;
+    if (!free.empty()) {
+      i = free.back();
+      free.pop_back();
+    } else {
+      CS_ASSERT(slots.size() < kIndexMask - 1, "too many physics objects");
+      i = static_cast<uint32_t>(slots.size());
+      slots.emplace_back();
+    }
+    slots[i].alive = true;
+    return i;
+  }
+
+  // ---- tags: userIndex = body slot, userIndex2 = own collider slot or -1
+  static void Tag(btCollisionObject* o, uint32_t body, uint32_t collider);
+  // The collider a manifold side or a ray hit belongs to. `child` is the
+  // compound child index Bullet reports, or -1.
+  uint32_t ResolveCollider(const btCollisionObject* o, int child) const;
+  bool PairAllowed(const btCollisionObject* a, const btCollisionObject* b) const;
+
+  // Drops an object's cached pairs (and their contacts) so the broadphase
+  // asks the filter again.
+  void CleanPairs(btCollisionObject* o);
+  void CleanAllPairs();
+
+  // ---- poses
+  btTransform ComTransform(const BodySlot& b) const;
+  btTransform OriginPose(const BodySlot& b) const;
+  btTransform LocalPose(const ColliderSlot& c) const { return MakeTransform(c.desc.center, c.desc.rotation); }
+
+  void SyncOwnObjects(BodySlot& b);
+
+  // ---- shapes
+  btCollisionShape* MakeShape(ColliderSlot& c);
+
+  // Rebuilds the rigid body of a moving body after its solid colliders changed.
+  void RebuildRigidBody(BodySlot& b, uint32_t slot);
+  void DestroyColliderSlot(uint32_t ci);
+
+  void ReleaseMesh(uint32_t mi);
+  void DestroyBodySlot(uint32_t bi);
+
+  void DropPairsOf(uint32_t collider);
+
+  void BuildEvents();
+};
+
+}  // namespace engine
