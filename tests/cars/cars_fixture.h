@@ -3,6 +3,8 @@
 // catalogue) or the game's real content.
 #pragma once
 
+#include "garage/register_garage.h"
+#include "ui/register_ui_helpers.h"
 #include "events/register_events.h"
 #include "settings/register_settings.h"
 #include <gtest/gtest.h>
@@ -98,9 +100,11 @@ class CarsTest : public ::testing::Test {
     engine::RegisterUiTypes();
     RegisterEnvironmentTypes();
     RegisterCarsTypes();
-    // The real garage scene also carries the career lists of the folders above.
+    // The real garage scene also carries the career lists and menus of the folders above.
     RegisterSettingsTypes();
     RegisterEventsTypes();
+    RegisterUiHelperTypes();
+    RegisterGarageTypes();
   }
 
   void TearDown() override {
