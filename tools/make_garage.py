@@ -250,7 +250,9 @@ def home_page():
         if name == "Btn_Cars":
             extra = [{"type": "UI_Pnl_NewCar", "Id": "MainMenu"}]
         if name == "Btn_Wheels":
-            extra = [{"type": "UI_Pnl_NewCar", "Id": "MainMenu_Custom"}]
+            # One entry stands for the customisation entry and the wheel tab: a won wheel set
+            # marks it through either key, and a tap clears both.
+            extra = [{"type": "UI_Pnl_NewCar", "Id": "MainMenu_Custom"}, {"type": "UI_Pnl_NewCar", "Id": "Custom_Wheel"}]
         if name == "Btn_Quit":
             y -= 24  # a gap before leaving the game
         b = button(name, rect((0, y), (460, 78), "top-left", (0, 1)), label, calls, F_BODY + 4, extra=extra,
@@ -258,9 +260,9 @@ def home_page():
         kids.append(b)
         y -= 90
     column = obj("Sections", rect((60, -150), (460, -y), "top-left", (0, 1)),
-                 [{"type": "HideCustomization", "Btn": [{"ref": "Canvas/MainMenu/Strip/Home/Sections/Btn_Paint"},
-                                                         {"ref": "Canvas/MainMenu/Strip/Home/Sections/Btn_Wheels"},
-                                                         {"ref": "Canvas/MainMenu/Strip/Home/Sections/Btn_Tuning"}]}],
+                 [{"type": "HideCustomization", "Btn": [{"ref": "Canvas/MainMenu/Main/Strip/Home/Sections/Btn_Paint"},
+                                                         {"ref": "Canvas/MainMenu/Main/Strip/Home/Sections/Btn_Wheels"},
+                                                         {"ref": "Canvas/MainMenu/Main/Strip/Home/Sections/Btn_Tuning"}]}],
                  kids)
     return obj("Home", rect((0, 0), (1900, 0), "left-stretch", (0, 0.5)), [], [column])
 
@@ -346,17 +348,19 @@ def main_menu(all_races, titles):
     event_races = [r for r in all_races if r["Challenge_ID"] > 40]
     strip = obj("Strip", rect((0, 0), (0, 0), "stretch"), [], [home_page(), careers_page(groups),
                                                                events_page(event_races)])
-    pages = [strip]
+    # The main page: the sliding strip and its way home, hidden together while a race page shows.
+    main = obj("Main", rect((0, 0), (0, 0), "stretch"),
+               [{"type": "HideMMBtn", "Obj": {"ref": "Canvas/MainMenu/Main/Strip"}, "pos": [0, 0],
+                 "HideObj": {"ref": "Canvas/MainMenu/Main/StripBack"}}],
+               [strip, button("StripBack", rect((60, 100), (220, 64), "bottom-left", (0, 0)), "Garage.Back",
+                              [call("Canvas", "Menu_Manager.SlideHome")], active=False)])
+    pages = [main]
     for career, rs in groups:
         pages.append(race_page("Career_" + career, "Garage.Career." + career, rs, titles))
     pages.append(race_page("Special_Events", "Garage.SpecialEvents", event_races, titles))
-    pages.append(button("StripBack", rect((60, 100), (220, 64), "bottom-left", (0, 0)), "Garage.Back",
-                        [call("Canvas", "Menu_Manager.SlideHome")], active=False))
     # The pilot panel of the online account sits here, under the balance.
     pages.append(obj("PilotPanel", rect((-40, -120), (520, 120), "top-right", (1, 1))))
-    return obj("MainMenu", rect((0, 0), (0, 0), "stretch"),
-               [{"type": "HideMMBtn", "Obj": {"ref": "Canvas/MainMenu/Strip"}, "pos": [0, 0],
-                 "HideObj": {"ref": "Canvas/MainMenu/StripBack"}}], pages)
+    return obj("MainMenu", rect((0, 0), (0, 0), "stretch"), [], pages)
 
 
 # --- car browser ------------------------------------------------------------------------------------
@@ -507,7 +511,7 @@ def wheel_shop():
     comp = {"type": "Wheel_Buttons", "Wheel_Price_Text": {"ref": "Canvas/Wheels/Buy/Price"},
             "Wheel_Buy_Button": {"ref": "Canvas/Wheels/Buy/BuyWheels"},
             "BtnPref": {"ref": "Canvas/Wheels/List/Content/BtnPref"}}
-    return obj("Wheels", rect((0, 0), (0, 0), "stretch"), [comp, {"type": "UI_Pnl_NewCar", "Id": "Custom_Wheel"}],
+    return obj("Wheels", rect((0, 0), (0, 0), "stretch"), [comp],
                [heading("Heading", (60, -150), "Garage.Wheels"), lst, buy], active=False)
 
 
@@ -678,14 +682,14 @@ def canvas(all_races, titles, paints):
         "Paint_Special": {"ref": "Canvas/Paint/Swatches/Paint_Special"},
         "Menu_Camera_Transform": {"ref": "Showroom/Showroom_Camera"},
         "Smooth_Factor": 3.0,
-        "MainMenuObj": {"ref": "Canvas/MainMenu/Strip"},
+        "MainMenuObj": {"ref": "Canvas/MainMenu/Main/Strip"},
         "FashionGearUrl": "", "FashionGearButton": {"ref": "Canvas/Options/Panel/FashionGear"},
         "Back_Buttons": [{"ref": p, "component": "Button"} for p in [
             "Canvas/CarSelection/Info/Back", "Canvas/Paint/Buy/Back", "Canvas/Wheels/Buy/Back",
             "Canvas/Tuning/Panel/Back", "Canvas/Tracks/Back", "Canvas/Options/Panel/Back",
             "Canvas/MainMenu/Career_Beginner/Back", "Canvas/MainMenu/Career_Amateur/Back",
             "Canvas/MainMenu/Career_Professional/Back", "Canvas/MainMenu/Career_Special/Back",
-            "Canvas/MainMenu/Special_Events/Back", "Canvas/MainMenu/StripBack"]],
+            "Canvas/MainMenu/Special_Events/Back", "Canvas/MainMenu/Main/StripBack"]],
     }
     for key, name in (("Target_Main_Menu", "Target_Main_Menu"), ("Target_Car_Selection", "Target_Car_Selection"),
                       ("Target_Wheel_Selection", "Target_Wheel_Selection"),
@@ -693,7 +697,7 @@ def canvas(all_races, titles, paints):
                       ("Target_Tuning_Section", "Target_Tuning_Section"),
                       ("Target_Track_Section", "Target_Track_Section")):
         menu_manager[key] = {"ref": "Viewpoints/" + name}
-    controller = {"type": "Main_Menu_Controller_New", "Main_Menu": {"ref": "Canvas/MainMenu/Strip"},
+    controller = {"type": "Main_Menu_Controller_New", "Main_Menu": {"ref": "Canvas/MainMenu/Main"},
                   "Career_Beginner": {"ref": "Canvas/MainMenu/Career_Beginner"},
                   "Career_Amateur": {"ref": "Canvas/MainMenu/Career_Amateur"},
                   "Career_Professional": {"ref": "Canvas/MainMenu/Career_Professional"},

@@ -132,7 +132,7 @@ void Menu_Manager::To_Paint_Selection_Menu() { Switch(kPaint, {0, 1, 0, 0, -1, 0
 
 void Menu_Manager::To_Tuning_Section() {
   Switch(kTuning, {0, 0, 0, 1, 0, 0, 0});
-  if (CarManager* car = CarManager::Instance.get()) car->Update_Wheels();
+  if (CarManager* car = Menu_Buttons::DisplayedCar()) car->Update_Wheels();
 }
 
 void Menu_Manager::To_Track_Section() { Switch(kTracks, {0, 0, 0, 0, 1, 0, 0}); }

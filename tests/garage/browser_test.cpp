@@ -2,6 +2,9 @@
 // and putting the player's car back when the browser closes.
 #include "garage/item_marks.h"
 #include "garage_fixture.h"
+#include "platform/system/platform_info.h"
+#include "platform/system/url.h"
+#include "platform/vehicle/components/vehicle_settings.h"
 
 namespace garagetest {
 namespace {
@@ -179,10 +182,10 @@ TEST_F(GarageTest, ATapClearsTheRedMarkUntilAWriterSetsItAgain) {
   MyPlayerPrefs::SetInt("Car_ID_3_Show_State", 1);
   MyPlayerPrefs::SetInt("MainMenu_Show_State", 1);
   OpenGarage();
-  EXPECT_TRUE(Active("Canvas/MainMenu/Strip/Home/Sections/Btn_Cars/New_car"));
-  ASSERT_TRUE(h.click("Canvas/MainMenu/Strip/Home/Sections/Btn_Cars"));
+  EXPECT_TRUE(Active("Canvas/MainMenu/Main/Strip/Home/Sections/Btn_Cars/New_car"));
+  ASSERT_TRUE(h.click("Canvas/MainMenu/Main/Strip/Home/Sections/Btn_Cars"));
   EXPECT_EQ(MyPlayerPrefs::GetInt("MainMenu_Show_State", -1), 0);
-  EXPECT_FALSE(Active("Canvas/MainMenu/Strip/Home/Sections/Btn_Cars/New_car"));
+  EXPECT_FALSE(Active("Canvas/MainMenu/Main/Strip/Home/Sections/Btn_Cars/New_car"));
   const std::string tile = "Canvas/CarSelection/List/Content/Car_3";
   h.frame();
   EXPECT_TRUE(Active(tile + "/New_car"));
@@ -211,6 +214,63 @@ TEST_F(GarageTest, AWonItemPopUpHeldShutIsDestroyedOnceASecondLater) {
   EXPECT_TRUE(popup);
   h.seconds(0.55);
   EXPECT_FALSE(popup);
+}
+
+TEST_F(GarageTest, TheSelectedTileIsScrolledIntoViewOnceAndNeverUnderTouchControls) {
+  const auto oldType = DriveSettings::controllerType;
+  OpenGarage();
+  mm().To_Car_Selection_Menu();
+  h.frame();
+  RectTransform& content = *h.get("Canvas/CarSelection/List/Content").rectTransform();
+  const float home = content.anchoredPosition.x;
+  // Touch controls: selecting far tiles moves nothing.
+  DriveSettings::controllerType = DriveSettings::ControllerType::Mobile;
+  EventSystem::current()->SetSelectedGameObject(h.find("Canvas/CarSelection/List/Content/Car_11"));
+  h.frame(2);
+  EXPECT_EQ(content.anchoredPosition.x, home);
+
+  DriveSettings::controllerType = DriveSettings::ControllerType::Keyboard;
+  h.frame(2);
+  const float moved = content.anchoredPosition.x;
+  EXPECT_LT(moved, home) << "the far tile came into view";
+  content.anchoredPosition.x = home;  // the player drags the list back
+  h.frame(3);
+  EXPECT_EQ(content.anchoredPosition.x, home) << "a tile that stays selected moves the list once";
+  EventSystem::current()->SetSelectedGameObject(h.find("Canvas/CarSelection/List/Content/Car_10"));
+  h.frame(2);
+  EXPECT_LT(content.anchoredPosition.x, home);
+  DriveSettings::controllerType = oldType;
+}
+
+TEST_F(GarageTest, LinksOpenOnlyHttpsAddressesAndHideWithoutOneAndTiltIsForPhones) {
+  std::vector<std::string> opened;
+  SetUrlOpenerForTests([&](const std::string& url) {
+    opened.push_back(url);
+    return true;
+  });
+  OpenGarage();
+  mm().To_Options_Screen();
+  h.frame();
+  EXPECT_FALSE(Active("Canvas/Options/Panel/MoreGames")) << "no address in content";
+  EXPECT_FALSE(Active("Canvas/Options/Panel/Tilt")) << "no tilt on a desktop";
+  EXPECT_TRUE(Active("Canvas/Options/Panel/Buttons"));
+  mb().MoreGamesUrl = "https://example.org/games";
+  mb().MoreGames();
+  mb().FacebookUrl = "file:///etc/passwd";
+  mb().Facebook();
+  EXPECT_EQ(opened, std::vector<std::string>{"https://example.org/games"});
+  SetUrlOpenerForTests(nullptr);
+
+  // A stored tilt scheme keeps its key on a desktop.
+  Engine::ResetWorld();
+  MyPlayerPrefs::SetInt(PrefKeys::Control_Type, 2);
+  OpenGarage();
+  EXPECT_EQ(MyPlayerPrefs::GetInt(PrefKeys::Control_Type, 0), 2);
+  SetRuntimePlatform(RuntimePlatform::Android);
+  Engine::ResetWorld();
+  OpenGarage();
+  EXPECT_TRUE(Active("Canvas/Options/Panel/Tilt"));
+  ResetRuntimePlatform();
 }
 
 }  // namespace

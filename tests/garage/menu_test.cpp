@@ -110,11 +110,11 @@ TEST_F(GarageTest, SlidesRunOneAtATimeOnRealTimeAndSurviveDeactivation) {
 
   // The strip's back button shows once the strip is away from home, and takes it home.
   h.frame();
-  EXPECT_TRUE(Active("Canvas/MainMenu/StripBack"));
-  ASSERT_TRUE(h.click("Canvas/MainMenu/StripBack"));
+  EXPECT_TRUE(Active("Canvas/MainMenu/Main/StripBack"));
+  ASSERT_TRUE(h.click("Canvas/MainMenu/Main/StripBack"));
   h.seconds(0.5);
   EXPECT_EQ(strip.anchoredPosition.x, 0.f);
-  EXPECT_FALSE(Active("Canvas/MainMenu/StripBack"));
+  EXPECT_FALSE(Active("Canvas/MainMenu/Main/StripBack"));
 }
 
 TEST_F(GarageTest, PagesOfTheMainMenuSwitchAndTheMainPageClearsTheRestrictionMarks) {

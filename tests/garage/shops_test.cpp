@@ -109,12 +109,12 @@ TEST_F(ShopsTest, ACarThatCannotBeCustomisedHidesTheEntriesAndTakesNoPaintOrWhee
   mm().To_Main_Menu_Screen();
   h.frame();
   // The entries are set each time the main page becomes active.
-  GameObject& sections = h.get("Canvas/MainMenu/Strip/Home/Sections");
+  GameObject& sections = h.get("Canvas/MainMenu/Main/Strip/Home/Sections");
   sections.SetActive(false);
   sections.SetActive(true);
-  EXPECT_FALSE(Active("Canvas/MainMenu/Strip/Home/Sections/Btn_Paint"));
-  EXPECT_FALSE(Active("Canvas/MainMenu/Strip/Home/Sections/Btn_Wheels"));
-  EXPECT_TRUE(Active("Canvas/MainMenu/Strip/Home/Sections/Btn_Cars"));
+  EXPECT_FALSE(Active("Canvas/MainMenu/Main/Strip/Home/Sections/Btn_Paint"));
+  EXPECT_FALSE(Active("Canvas/MainMenu/Main/Strip/Home/Sections/Btn_Wheels"));
+  EXPECT_TRUE(Active("Canvas/MainMenu/Main/Strip/Home/Sections/Btn_Cars"));
 }
 
 TEST_F(ShopsTest, TheWheelListLeavesOutPrizeSetsAndHidesBuyForTheFittedSet) {

@@ -140,8 +140,11 @@ TEST_F(UiHelpersTest, TheYesNoDialogAnswersOnceByKeyOrButton) {
   d->OnYes.Add([&] { ++yes; });
   Ref<GameObject> root(d->gameObject());
   h.frame();
-  h.press("Return");
-  d->Yes();  // a click in the same frame as the key
+  // A click and the Enter key in the same frame answer once.
+  h.hold("Return", true);
+  d->Yes();
+  h.frame();
+  h.hold("Return", false);
   h.frame();
   EXPECT_EQ(yes, 1);
   EXPECT_FALSE(root);
