@@ -1,5 +1,7 @@
 // countersteer: the game. Boots the engine, loads the start-up scene of the
 // build list and runs the main loop in a window or headless.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -15,6 +17,7 @@
 #include "platform/core/log.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/storage/data_folder.h"
+#include "platform/system/paths.h"
 #if CS_HAVE_SDL
 #include "platform/backend/sdl/window_backend.h"
 #endif
@@ -24,6 +27,19 @@
 #endif
 
 using namespace engine;
+
+namespace {
+
+// The log a player attaches to a bug report; its first line says which install wrote it.
+void OpenLogFile() {
+  std::string error;
+  std::string banner = std::string("countersteer ") + CS_VERSION + " (pid " + std::to_string(::getpid()) +
+                       "), content " + ContentDir().string() + ", data " + DataFolder().string();
+  if (!Log::OpenFile((StateFolder() / "countersteer.log").string(), banner, &error))
+    Log::Warning("No log file: {0}", error);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   AppOptions opt;
@@ -41,6 +57,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (!opt.dataDir.empty()) SetDataFolderOverride(opt.dataDir);
+  OpenLogFile();
 
   RegisterAllTypes();
   InstallUiDriver();

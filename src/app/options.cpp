@@ -4,7 +4,12 @@
 #include <cstdlib>
 
 const char* UsageText() {
+  // Every option and every environment variable the game reads; the man page says the same
+  // at more length (a test holds the two together).
   return "Usage: countersteer [options]\n"
+         "Plays in a window where there is a display, otherwise headless.\n"
+         "\n"
+         "Options:\n"
          "  --headless            run without a window (tests, automation, servers)\n"
          "  --data-dir DIR        folder of the saved game (default $XDG_DATA_HOME/countersteer)\n"
          "  --server URL          base address of the online service\n"
@@ -18,7 +23,30 @@ const char* UsageText() {
          "  --demo                a headless autopilot demo drive\n"
          "  --screenshot FILE     run, write the last frame as PNG, exit\n"
          "  --seconds S           run S seconds, then exit (default: until quit; 3 with --screenshot)\n"
-         "  --help, --version\n";
+         "  -h, --help            this text\n"
+         "  --version             the version\n"
+         "\n"
+         "Environment:\n"
+         "  COUNTERSTEER_CONTENT  the game's content folder (default: share/countersteer beside the\n"
+         "                        installed bin folder, or the source tree's content)\n"
+         "  XDG_DATA_HOME         the saved game: $XDG_DATA_HOME/countersteer (~/.local/share/countersteer)\n"
+         "  XDG_STATE_HOME        the log: $XDG_STATE_HOME/countersteer/countersteer.log\n"
+         "                        (~/.local/state/countersteer), a new file every 1 MiB, three old ones kept\n"
+         "  XDG_CACHE_HOME        caches: $XDG_CACHE_HOME/countersteer (~/.cache/countersteer)\n"
+         "  XDG_CONFIG_HOME       gamepad mappings: $XDG_CONFIG_HOME/countersteer/gamecontrollerdb.txt\n"
+         "                        (~/.config), and user-dirs.dirs, which names the pictures folder\n"
+         "  XDG_PICTURES_DIR      pictures: $XDG_PICTURES_DIR/Countersteer (~/Pictures/Countersteer)\n"
+         "  HOME                  where the folders above are when their variables are not set\n"
+         "  LC_ALL, LC_MESSAGES, LANG\n"
+         "                        the system language (the first one set), used until one is chosen\n"
+         "  DISPLAY, WAYLAND_DISPLAY\n"
+         "                        the desktop to open the window on; with neither the game runs headless\n"
+         "  DBUS_SESSION_BUS_ADDRESS, XDG_RUNTIME_DIR\n"
+         "                        the session bus of the desktop keyring that keeps the account password\n"
+         "                        (without one it is kept in an encrypted file in the data folder)\n"
+         "\n"
+         "Exit status: 0 done; 1 failed (a script step, content, a screenshot); 2 bad command line or\n"
+         "script; 3 the race tier is locked; 4 the selected car does not meet the race's restrictions.\n";
 }
 
 bool ParseOptions(const std::vector<std::string>& args, AppOptions& o, std::string& error) {

@@ -36,6 +36,12 @@ class Log {
   // message, stack trace, severity
   static Event<const std::string&, const std::string&, LogType>& messageReceived();
 
+  // Also writes every line, with its UTC time and severity, to `file` (rotated at 1 MiB, three
+  // old files kept; see log_file.h), starting with `banner`. False with the reason in `error`;
+  // standard error is unaffected either way.
+  static bool OpenFile(const std::string& file, const std::string& banner, std::string* error);
+  static void CloseFile();
+
   // Whether lines are echoed to standard error (on by default).
   static void SetEcho(bool echo);
   static bool echo();

@@ -1,7 +1,6 @@
 #include "platform/scene/resources.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <unordered_map>
@@ -9,10 +8,7 @@
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/scene/loader.h"
-
-#ifndef CS_CONTENT_DIR
-#define CS_CONTENT_DIR "content"
-#endif
+#include "platform/system/paths.h"
 
 namespace fs = std::filesystem;
 
@@ -20,10 +16,7 @@ namespace engine {
 
 namespace {
 std::string& root() {
-  static std::string r = [] {
-    if (const char* env = std::getenv("COUNTERSTEER_CONTENT"); env && *env) return std::string(env);
-    return std::string(CS_CONTENT_DIR);
-  }();
+  static std::string r = ContentDir().string();
   return r;
 }
 

@@ -119,6 +119,78 @@ TEST(ContentDir, EnvironmentThenTreeLookup) {
   EXPECT_TRUE(fs::exists(ContentDir() / "locale" / "en.json")) << ContentDir();
 }
 
+TEST(ContentDir, FoundBesideTheInstalledExecutableOrUpTheBuildTree) {
+  fs::path root = fs::path(::testing::TempDir()) / ("cs-paths-" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  auto content = [](const fs::path& folder) {
+    fs::create_directories(folder / "scenes");
+    std::ofstream(folder / "scenes" / "build.json") << "[]";
+  };
+  content(root / "usr" / "share" / "countersteer");
+  fs::create_directories(root / "usr" / "bin");
+  content(root / "src" / "content");
+  fs::create_directories(root / "src" / "build" / "tests" / "app");
+  // A "content" folder without scenes is someone else's and is passed over.
+  fs::create_directories(root / "src" / "build" / "content");
+  fs::create_directories(root / "elsewhere" / "bin");
+  struct Case {
+    fs::path exeFolder, expected;
+  } cases[] = {
+      {root / "usr" / "bin", root / "usr" / "share" / "countersteer"},
+      {root / "src" / "build" / "tests" / "app", root / "src" / "content"},
+      {root / "elsewhere" / "bin", {}},
+      {{}, {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FindContentNear(c.exeFolder), c.expected) << c.exeFolder;
+  fs::remove_all(root);
+}
+
+TEST(UserFolders, XdgVariablesWhenAbsoluteElseHome) {
+  EnvVar home("HOME", "/home/player");
+  struct Case {
+    const char* variable;
+    fs::path (*folder)();
+    const char* fallback;
+  } cases[] = {
+      {"XDG_STATE_HOME", StateFolder, "/home/player/.local/state/countersteer"},
+      {"XDG_CACHE_HOME", CacheFolder, "/home/player/.cache/countersteer"},
+  };
+  for (const Case& c : cases) {
+    {
+      EnvVar set(c.variable, "/var/tmp/xdg");
+      EXPECT_EQ(c.folder(), fs::path("/var/tmp/xdg/countersteer")) << c.variable;
+    }
+    {
+      EnvVar relative(c.variable, "relative/xdg");  // invalid by the XDG rules: ignored
+      EXPECT_EQ(c.folder(), fs::path(c.fallback)) << c.variable;
+    }
+    EnvVar unset(c.variable, nullptr);
+    EXPECT_EQ(c.folder(), fs::path(c.fallback)) << c.variable;
+  }
+}
+
+TEST(UserFolders, PicturesFromTheEnvironmentThenUserDirsThenHome) {
+  fs::path config = fs::path(::testing::TempDir()) / ("cs-config-" + std::to_string(::getpid()));
+  fs::create_directories(config);
+  EnvVar home("HOME", "/home/player");
+  EnvVar configHome("XDG_CONFIG_HOME", config.c_str());
+  EnvVar pictures("XDG_PICTURES_DIR", nullptr);
+  EXPECT_EQ(PicturesFolder(), fs::path("/home/player/Pictures/Countersteer"));  // no user-dirs.dirs
+  std::ofstream(config / "user-dirs.dirs") << "# written by xdg-user-dirs-update\n"
+                                              "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+                                              "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
+  EXPECT_EQ(PicturesFolder(), fs::path("/home/player/Bilder/Countersteer"));
+  std::ofstream(config / "user-dirs.dirs") << "XDG_PICTURES_DIR=\"/media/photos\"\n";
+  EXPECT_EQ(PicturesFolder(), fs::path("/media/photos/Countersteer"));
+  {
+    EnvVar set("XDG_PICTURES_DIR", "/srv/pictures");
+    EXPECT_EQ(PicturesFolder(), fs::path("/srv/pictures/Countersteer"));
+  }
+  std::ofstream(config / "user-dirs.dirs") << "XDG_PICTURES_DIR=unquoted\n";
+  EXPECT_EQ(PicturesFolder(), fs::path("/home/player/Pictures/Countersteer"));
+  fs::remove_all(config);
+}
+
 TEST(HostResolution, ResolvesLocalNamesAndRejectsInvalidOnes) {
   EXPECT_TRUE(ResolveHost("localhost", 2000));
   EXPECT_FALSE(ResolveHost("no-such-host.invalid", 2000));
