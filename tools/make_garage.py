@@ -382,7 +382,8 @@ def car_tile(car, x):
                  "%s  ·  x%s" % (layout, ("%g" % car["mult"])), F_LABEL - 3, "MiddleRight", color=MUTED, key=False),
             text("Price", rect((14, 16), (250, 28), "bottom-left", (0, 0.5)),
                  price or credits(car["price"]), F_LABEL - 1, color=ACCENT, bold=True, key=price is not None,
-                 upper=price is not None)]
+                 upper=price is not None),
+            obj("Selected", rect((0, 0), (0, 0), "stretch"), [], border(4, ACCENT), active=False)]
     return obj("Car_%d" % cid, rect((x, 0), (264, 250), "left", (0, 0.5)),
                [image("#FFFFFF"),
                 {"type": "Button", "onClick": [call("Canvas", "Menu_Buttons.Show_Car", cid)], "colors": TILE_COLORS},
@@ -669,6 +670,7 @@ def canvas(all_races, titles, paints):
         "YouTubeButton": {"ref": "Canvas/Options/Panel/YouTube"},
         "VKButton": {"ref": "Canvas/Options/Panel/VK"},
         "TiltButton": {"ref": "Canvas/Options/Panel/Tilt"},
+        "Car_Tiles": {"ref": "Canvas/CarSelection/List/Content"},
     }
     menu_manager = {
         "type": "Menu_Manager",

@@ -113,6 +113,11 @@ void Menu_Buttons::UpdateCarInfo() {
     }
     if (pic) flag->SetSprite(*pic);
   }
+  if (GameObject* tiles = Car_Tiles.get()) {
+    const std::string mine = "Car_" + std::to_string(car->Car_ID);
+    for (engine::Transform* t : tiles->transform().children())
+      if (engine::Transform* sel = t->Find("Selected")) sel->gameObject()->SetActive(t->gameObject()->name == mine);
+  }
   if (Car_Name && car->Car_ID >= 0 && car->Car_ID < static_cast<int>(Car_Names.size()))
     SetText(Car_Name, Car_Names[car->Car_ID]);
   SetText(Car_Multiplier_Text,
@@ -227,7 +232,8 @@ void Menu_Buttons::describe(engine::Describer<Menu_Buttons>& d) {
       .field("InstagramButton", &Menu_Buttons::InstagramButton)
       .field("YouTubeButton", &Menu_Buttons::YouTubeButton)
       .field("VKButton", &Menu_Buttons::VKButton)
-      .field("TiltButton", &Menu_Buttons::TiltButton, "hidden off phones and tablets");
+      .field("TiltButton", &Menu_Buttons::TiltButton, "hidden off phones and tablets")
+      .field("Car_Tiles", &Menu_Buttons::Car_Tiles, "the car tiles; the displayed car's shows \"Selected\"");
   d.method("UpdateCarInfo", &Menu_Buttons::UpdateCarInfo)
       .method("Show_Car", &Menu_Buttons::Show_Car)
       .method("Buy_Car_Button", &Menu_Buttons::Buy_Car_Button)

@@ -45,6 +45,8 @@ class Menu_Buttons : public engine::Component {
   std::string MoreGamesUrl, FacebookUrl, InstagramUrl, YouTubeUrl, VKUrl;
   engine::Ref<engine::GameObject> MoreGamesButton, FacebookButton, InstagramButton, YouTubeButton, VKButton;
   engine::Ref<engine::GameObject> TiltButton;  // the tilt scheme's button; phones and tablets only
+  // The car tiles ("Car_<id>"); the displayed car's tile shows its child "Selected" (an outline).
+  engine::Ref<engine::GameObject> Car_Tiles;
 
   void UpdateCarInfo();
   void Show_Car(int Id);

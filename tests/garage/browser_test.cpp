@@ -39,6 +39,8 @@ TEST_F(GarageTest, ThePanelShowsTheDisplayedCarsClassAndPrice) {
   EXPECT_TRUE(Active(std::string(kInfo) + "Buy"));
   EXPECT_FALSE(Active(std::string(kInfo) + "Select"));
   EXPECT_EQ(TextAt(std::string(kInfo) + "Name"), "Kaze Raiden R");
+  EXPECT_TRUE(Active("Canvas/CarSelection/List/Content/Car_1/Selected")) << "the displayed car's tile is outlined";
+  EXPECT_FALSE(Active("Canvas/CarSelection/List/Content/Car_0/Selected"));
   EXPECT_EQ(h.get(std::string(kInfo) + "Flag").GetComponent<Image>()->sprite, "Garage/Pics/Flag_JAP");
   ShowCar(0);
   EXPECT_EQ(TextAt(std::string(kInfo) + "Cost"), "Owned");
