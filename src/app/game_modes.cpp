@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/track_run.h"
 #include "events/autoplay_race.h"
 #include "race/autoplay.h"
 #include "environment/game_environment.h"
@@ -30,6 +31,7 @@ bool StartGameMode(const AppOptions& opt, bool windowed, int& exitCode) {
       exitCode = 2;
       return false;
     }
+    BeginTrackRunReport(opt.track);
     return true;
   }
   if ((opt.autoplay && !opt.track.empty()) || opt.demo) {
@@ -81,4 +83,9 @@ bool StartGameMode(const AppOptions& opt, bool windowed, int& exitCode) {
   return true;
 }
 
-void FinishGameMode(const AppOptions& opt, int& exitCode) {}
+void FinishGameMode(const AppOptions& opt, int& exitCode) {
+  (void)opt;
+  (void)exitCode;
+  // Whoever drove and however the run ended (time up, a script's quit, a failed step).
+  PrintTrackRunReport();
+}

@@ -15,7 +15,7 @@ const char* UsageText() {
          "  --server URL          base address of the online service\n"
          "  --lang CODE           language (en, de, fr, es, ru, ...)\n"
          "  --platform NAME       behave as that platform (Android, IPhonePlayer, WindowsPlayer, ...)\n"
-         "  --script FILE         run an automation script (click, type, key, axis, wait, ...)\n"
+         "  --script FILE         run an automation script (steps: docs/automation.md)\n"
          "  --autoplay            the autopilot drives; with --race ID --tier NAME, or --track NAME\n"
          "  --race ID             race of the catalogue to drive\n"
          "  --tier NAME           Easy, Normal or Hard\n"
