@@ -98,9 +98,16 @@ engine::Routine Menu_Buttons::FadeOut() {
   Show(Fadeout_Image, false);
 }
 
+void Menu_Buttons::Update() {
+  // A car that came on display without a tap (the garage opening, a return from the browser or
+  // a race) fills the panel as soon as it has registered.
+  if (CarManager* car = DisplayedCar(); car && car != filled_.get()) UpdateCarInfo();
+}
+
 void Menu_Buttons::UpdateCarInfo() {
   CarManager* car = DisplayedCar();
   if (!car) return;
+  filled_ = engine::Ref<CarManager>(car);
   if (engine::Image* flag = OriginFlag.get()) {
     const std::string* pic = nullptr;
     switch (car->Car_Origin) {

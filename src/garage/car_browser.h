@@ -71,6 +71,7 @@ class Menu_Buttons : public engine::Component {
 
   void Awake() override;
   void Start() override;
+  void Update() override;
   void OnDestroy() override;
   static void describe(engine::Describer<Menu_Buttons>& d);
 
@@ -78,6 +79,7 @@ class Menu_Buttons : public engine::Component {
   engine::Routine ShowCarRoutine(int id);
   engine::Routine FadeOut();
   int pending_ = 0;
+  engine::Ref<CarManager> filled_;  // the car the panel shows
 };
 
 // On the car-selection panel: leaving the panel by any route shows the selected car again.

@@ -12,8 +12,12 @@ namespace {
 const char* kInfo = "Canvas/CarSelection/Info/";
 
 TEST_F(GarageTest, ThePanelShowsTheDisplayedCarsClassAndPrice) {
-  OpenGarage();
-  mm().To_Car_Selection_Menu();
+  ASSERT_NE(h.loadScene("Garage"), nullptr);
+  // Opened before the displayed car has even started: the panel follows once it has.
+  Menu_Manager::Instance->To_Car_Selection_Menu();
+  h.frame(2);
+  EXPECT_EQ(TextAt(std::string(kInfo) + "Cost"), "Owned");
+  EXPECT_FALSE(Active(std::string(kInfo) + "Buy"));
   struct Row {
     int car;
     const char* multiplier;
