@@ -540,8 +540,9 @@ def canvas(all_races, titles, paints):
                [image("#0B0F14FF", raycast=False),
                 {"type": "UIImageColorLerp", "Color1": "#0B0F14FF", "Color2": "#0B0F1400", "time": 1.0}])
     return obj("Canvas", {}, [{"type": "Canvas"}, menu_manager, controller, menu_buttons, careers],
-               [title, main_menu(all_races, titles), car_selection(), wheel_shop(), paint_shop(paints), tuning(),
-                track_page(titles), options(), fade])
+               # The title stays over the first second's cover: the game's name on the fade-in.
+               [main_menu(all_races, titles), car_selection(), wheel_shop(), paint_shop(paints), tuning(),
+                track_page(titles), options(), fade, title])
 
 
 def focus_pointer():
