@@ -24,6 +24,7 @@
 #include "garage/optional_arg.h"
 #include "platform/core/engine.h"
 #include "garage/car_browser.h"
+#include "garage/item_marks.h"
 
 using engine::GameObject;
 using engine::Ref;
@@ -100,6 +101,8 @@ void Menu_Manager::Update() {
 
 void Menu_Manager::HandleCancel() {
   if (!engine::Input::GetButtonDown("Cancel") || UI_Dialog_YesNo::Current) return;
+  // A pop-up takes the key for itself (it closes on Cancel).
+  if (engine::FindObjectOfType<NewItemShow>() || engine::FindObjectOfType<InfoPanel>()) return;
   for (auto& b : Back_Buttons) {
     engine::Button* btn = b.get();
     if (btn && btn->gameObject()->activeInHierarchy() && btn->IsInteractable() && OnScreen(*btn)) {

@@ -1,5 +1,6 @@
 // The garage's sections, the camera glide, the page slides, the quit dialog and the hooks the
 // race menus call.
+#include "garage/item_marks.h"
 #include "garage_fixture.h"
 #include "platform/input/input.h"
 #include "ui/dialogs.h"
@@ -159,6 +160,15 @@ TEST_F(GarageTest, EscapeGoesBackAndOnTheMainPageAsksToQuit) {
   h.frame(2);
   EXPECT_FALSE(UI_Dialog_YesNo::Current);
   EXPECT_FALSE(Engine::quitRequested());
+
+  // Escape on a won-item pop-up closes the pop-up only.
+  ASSERT_NE(NewItemShow::ShowCar("", "Torvane_Cars/Pics/Car_13"), nullptr);
+  h.frame();
+  h.press("Escape");
+  h.frame(2);
+  EXPECT_FALSE(UI_Dialog_YesNo::Current);
+  h.seconds(1.2);
+  EXPECT_EQ(h.find("ShowNewCar"), nullptr);
 
   gm().Player_Money(777);
   mm().Quit_Game();
