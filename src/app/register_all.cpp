@@ -4,6 +4,7 @@
 #include "events/register_events.h"
 #include "garage/register_garage.h"
 #include "ui/register_ui_helpers.h"
+#include "replay/register_replay.h"
 #include "settings/register_settings.h"
 #include "environment/game_environment.h"
 #include "environment/register_environment.h"
@@ -25,6 +26,8 @@ void RegisterAllTypes() {
   RegisterEventsTypes();
   RegisterUiHelperTypes();
   RegisterGarageTypes();
+  RegisterReplayTypes();
+  InstallReplay();
   // Start-up runs when the first scene has loaded, so the hook must be in place before.
   InstallGameEnvironment();
 }
