@@ -182,8 +182,6 @@ def main_menu(all_races, titles):
     for career, rs in groups:
         pages.append(race_page("Career_" + career, "Garage.Career." + career, rs, titles))
     pages.append(race_page("Special_Events", "Garage.SpecialEvents", event_races, titles))
-    # The pilot panel of the online account sits here, under the balance.
-    pages.append(obj("PilotPanel", rect((-40, -120), (520, 120), "top-right", (1, 1))))
     return obj("MainMenu", rect((0, 0), (0, 0), "stretch"), [], pages)
 
 
@@ -533,7 +531,7 @@ def canvas(all_races, titles, paints):
     careers = {"type": "CareerList", "Menu": {"ref": "Canvas/MainMenu"}, "ChallengePref": {"res": "Events/ChallengeSetup"},
                "LoadingPref": {"res": "Events/Loading"}, "RestrictionPref": {"res": "Events/RestrictionPanel"},
                "Pages": []}
-    title = obj("Title", rect((60, -40), (640, 70), "top-left", (0, 1)),
+    title = obj("Title", rect((60, -40), (420, 70), "top-left", (0, 1)),
                 [{"type": "Text", "text": "COUNTERSTEER", "fontSize": 44, "alignment": "MiddleLeft", "bold": True,
                   "color": ACCENT, "raycastTarget": False}])
     fade = obj("Fadeout", rect((0, 0), (0, 0), "stretch"),
@@ -542,7 +540,9 @@ def canvas(all_races, titles, paints):
     return obj("Canvas", {}, [{"type": "Canvas"}, menu_manager, controller, menu_buttons, careers],
                # The title stays over the first second's cover: the game's name on the fade-in.
                [main_menu(all_races, titles), car_selection(), wheel_shop(), paint_shop(paints), tuning(),
-                track_page(titles), options(), fade, title])
+                track_page(titles), options(), fade, title,
+                # The online account's pilot panel, between the title and the balance.
+                {"template": "Online/PilotPanel", "rect": {"anchor": "top", "pos": [0, -30], "size": [760, 60]}}])
 
 
 def focus_pointer():
@@ -570,7 +570,7 @@ def main():
     sc = scene(all_races, titles, paints)
     templates = {}
     root = sc["objects"][-1]
-    main = [c for c in root["children"] if c["name"] == "MainMenu"][0]
+    main = [c for c in root["children"] if c.get("name") == "MainMenu"][0]
     for page in ["Career_" + c for c in CAREERS] + ["Special_Events"]:
         extract(main, "Canvas/MainMenu", page, templates)
     for section in ("MainMenu", "CarSelection", "Wheels", "Paint", "Tuning", "Tracks", "Options"):

@@ -5,6 +5,7 @@
 #include "garage/register_garage.h"
 #include "ui/register_ui_helpers.h"
 #include "replay/register_replay.h"
+#include "online/register_online.h"
 #include "settings/register_settings.h"
 #include "environment/game_environment.h"
 #include "environment/register_environment.h"
@@ -28,6 +29,7 @@ void RegisterAllTypes() {
   RegisterGarageTypes();
   RegisterReplayTypes();
   InstallReplay();
+  RegisterOnlineTypes();
   // Start-up runs when the first scene has loaded, so the hook must be in place before.
   InstallGameEnvironment();
 }

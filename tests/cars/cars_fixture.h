@@ -6,6 +6,7 @@
 #include "garage/register_garage.h"
 #include "ui/register_ui_helpers.h"
 #include "events/register_events.h"
+#include "online/register_online.h"
 #include "settings/register_settings.h"
 #include <gtest/gtest.h>
 
@@ -100,9 +101,11 @@ class CarsTest : public ::testing::Test {
     engine::RegisterUiTypes();
     RegisterEnvironmentTypes();
     RegisterCarsTypes();
-    // The real garage scene also carries the career lists and menus of the folders above.
+    // The real garage scene also carries the career lists, the menus and the pilot panel of the
+    // folders above.
     RegisterSettingsTypes();
     RegisterEventsTypes();
+    RegisterOnlineTypes();
     RegisterUiHelperTypes();
     RegisterGarageTypes();
   }
