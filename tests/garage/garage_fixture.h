@@ -21,6 +21,7 @@
 #include "garage/car_browser.h"
 #include "garage/menu_manager.h"
 #include "garage/register_garage.h"
+#include "online/register_online.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/engine.h"
 #include "platform/core/objects.h"
@@ -64,6 +65,7 @@ class GarageTest : public ::testing::Test {
     RegisterRaceTypes();
     RegisterSettingsTypes();
     RegisterEventsTypes();
+    RegisterOnlineTypes();  // the garage carries the pilot panel
     RegisterUiHelperTypes();
     RegisterGarageTypes();
     AudioSystem::Reset();
