@@ -87,7 +87,7 @@ void BM_StepWith200SleepingCones(benchmark::State& state) {
     Vec3 side = Vec3::Cross(Vec3::up(), p.tangent).normalized();
     BodyDesc d;
     // Well off the line on the outside, where the car does not go.
-    d.position = p.position + side * (i % 2 ? 14.f : -14.f) + Vec3::up() * 0.36f;
+    d.position = p.position + side * (i % 2 ? 40.f : -40.f) + Vec3::up() * 0.36f;
     d.mass = 3.f;
     d.layer = 9;
     d.angularDamping = 0.3f;
@@ -99,6 +99,9 @@ void BM_StepWith200SleepingCones(benchmark::State& state) {
     cones.push_back(b);
   }
   for (int i = 0; i < 600; ++i) s->Step();  // the drop onto the road; the cones settle and sleep
+  int before = 0;
+  for (BodyId b : cones) before += s->world.IsSleeping(b);
+  state.counters["asleep_before"] = before;
   for (auto _ : state) s->Step();
   int asleep = 0;
   for (BodyId b : cones) asleep += s->world.IsSleeping(b);

@@ -101,12 +101,13 @@ void PhysicsWorld::Impl::BuildEvents() {
       nowOverlapping.push_back(o);
       continue;
     }
+    const ColliderId idA = ColliderIdOf(c0), idB = ColliderIdOf(c1);
+    const uint64_t key = (uint64_t(std::min(idA.value, idB.value)) << 32) | std::max(idA.value, idB.value);
     Touch t;
     CollisionEvent& e = t.e;
-    e.colliderA = ColliderIdOf(c0);
-    e.colliderB = ColliderIdOf(c1);
-    uint32_t lo = std::min(e.colliderA.value, e.colliderB.value), hi = std::max(e.colliderA.value, e.colliderB.value);
-    t.key = (uint64_t(lo) << 32) | hi;
+    e.colliderA = idA;
+    e.colliderB = idB;
+    t.key = key;
     // A resting contact hovers around zero separation; once touching, a
     // pair stays so until it opens by more than kReleaseDistance, so one
     // landing is one enter.
@@ -143,7 +144,18 @@ void PhysicsWorld::Impl::BuildEvents() {
     e.relativeVelocity = FromBt(pointVel(o0) - pointVel(o1));
     nowTouching.push_back(t);
   }
-  std::stable_sort(nowTouching.begin(), nowTouching.end(), [](const Touch& a, const Touch& b) { return a.key < b.key; });
+  // Manifolds come in nearly the same order every step: an insertion sort (stable, no
+  // allocation) costs one pass when nothing changed.
+  for (size_t i = 1; i < nowTouching.size(); ++i) {
+    if (!(nowTouching[i].key < nowTouching[i - 1].key)) continue;
+    Touch moving = nowTouching[i];
+    size_t j = i;
+    while (j > 0 && moving.key < nowTouching[j - 1].key) {
+      nowTouching[j] = nowTouching[j - 1];
+      --j;
+    }
+    nowTouching[j] = moving;
+  }
   // Several manifolds of one pair (compound shapes): fold into the first.
   size_t w = 0;
   for (size_t r = 0; r < nowTouching.size(); ++r) {
