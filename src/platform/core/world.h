@@ -60,7 +60,8 @@ class World {
       if (Component* c = behaviours_[i]; c && c->started_ && c->isActiveAndEnabled()) f(c);
   }
 
-  // Components in each per-frame pass (creation order), for tests and benchmarks.
+  // The per-frame passes; passSize counts the components a pass would visit (tests).
+  enum Pass : uint8_t { kStartPass, kFixedPass, kUpdatePass, kLatePass, kPassCount };
   size_t passSize(int pass) const;
 
   RoutineScheduler& routines() { return *routines_; }
@@ -80,7 +81,6 @@ class World {
   // not) and have work there: a component joins when it goes live, leaves when it goes dormant
   // or is destroyed, and leaves a pass for good once its default (empty) callback ran. Entries
   // stay in creation order; removals leave holes that are closed after the pass.
-  enum Pass : uint8_t { kStartPass, kFixedPass, kUpdatePass, kLatePass, kPassCount };
   struct PassEntry {
     uint64_t seq;
     Component* c;  // null: a hole
