@@ -61,6 +61,12 @@ class Transform : public Component {
     worldMatrix();
     return stamp_;
   }
+  // Both at once, one check of the tree.
+  const Mat4& worldMatrix(uint64_t& stamp) const {
+    const Mat4& m = worldMatrix();
+    stamp = stamp_;
+    return m;
+  }
 
  private:
   friend class GameObject;

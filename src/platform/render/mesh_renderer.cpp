@@ -86,11 +86,12 @@ Bounds MeshRenderer::bounds() const {
     return {p, p};
   }
   const Mesh* mesh = m->get();
-  const uint64_t stamp = transform().worldStamp();
+  uint64_t stamp = 0;
+  const Mat4& world = transform().worldMatrix(stamp);
   const Bounds& local = mesh->bounds();
   if (stamp != builtStamp_ || mesh != builtMesh_ || !(local.min == builtMeshBounds_.min) ||
       !(local.max == builtMeshBounds_.max)) {
-    worldBounds_ = local.Transformed(transform().worldMatrix());
+    worldBounds_ = local.Transformed(world);
     builtMeshBounds_ = local;
     builtMesh_ = mesh;
     builtStamp_ = stamp;
