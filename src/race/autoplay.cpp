@@ -86,8 +86,6 @@ FreePracticeResult RunAutoplayFreePractice(const std::string& track, double seco
   FreePracticeResult r;
   r.track = track;
   if (!BeginFreePractice(track, true, r.error)) return r;
-  LapTally* tally = nullptr;
-  if (engine::GameObject* finish = engine::Find("Finish")) tally = finish->GetComponent<LapTally>();
   auto* takeover = engine::FindObjectOfType<FreePracticeAutopilot>();
 
   const double frame = 1.0 / 60.0;
@@ -107,6 +105,13 @@ FreePracticeResult RunAutoplayFreePractice(const std::string& track, double seco
       if (std::fabs(vc->driftAngle()) > 0.35f && vc->direction() > 0) r.drift_seconds += frame;
     }
   }
+  FinishFreePractice(r);
+  return r;
+}
+
+void FinishFreePractice(FreePracticeResult& r) {
+  LapTally* tally = nullptr;
+  if (engine::GameObject* finish = engine::Find("Finish")) tally = finish->GetComponent<LapTally>();
   if (RaceEnvironment::isStart && GameGUI::Instance) GameGUI::Instance->Finish();
   if (RaceEnvironment::isFinish) {
     r.overall_score = RaceEnvironment::RaceScore;
@@ -118,7 +123,6 @@ FreePracticeResult RunAutoplayFreePractice(const std::string& track, double seco
   }
   r.laps = tally ? std::max(0, tally->crossings - 1) : 0;
   r.ok = true;
-  return r;
 }
 
 std::string FreePracticeJson(const FreePracticeResult& r) {

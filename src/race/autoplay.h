@@ -25,6 +25,11 @@ bool BeginFreePractice(const std::string& track, bool autopilot, std::string& er
 // `seconds` of game time in total (counter included, 1/60 s frames) and finishes the run.
 FreePracticeResult RunAutoplayFreePractice(const std::string& track, double seconds);
 
+// Ends free practice begun with BeginFreePractice, whoever drove: the score of the finished run,
+// or the banked drift points (the pending drift banked), the credits and the laps go into `r`;
+// the distance, top speed and drift time are its caller's measure.
+void FinishFreePractice(FreePracticeResult& r);
+
 // {"track": "track_1", "overall_score": 1234, "credits_earned": 617, "laps": 2,
 //  "distance_m": 1520.3, "top_speed_kmh": 98.4, "drift_seconds": 31.50}
 std::string FreePracticeJson(const FreePracticeResult& r);

@@ -103,6 +103,21 @@ TEST(App, AutoplayFreePracticePrintsOneJsonLine) {
   EXPECT_NE(bad.output.find("did not load"), std::string::npos) << bad.output;
 }
 
+TEST(App, TrackRunsPrintTheirJsonLineWhoeverDrove) {
+  // The counter takes the first seconds; then the script holds the gas and quits.
+  Outcome driven = Countersteer(
+      "--headless --track track_1 --script " + Script("drive.txt", "wait 4\nhold up 3\nquit\n"), CS_CONTENT);
+  ASSERT_EQ(driven.code, 0) << driven.output;
+  ASSERT_NE(driven.output.find("{\"track\": \"track_1\", \"overall_score\": "), std::string::npos) << driven.output;
+  EXPECT_GT(Field(driven.output, "distance_m"), 5) << driven.output;
+  EXPECT_GT(Field(driven.output, "top_speed_kmh"), 10) << driven.output;
+  // Nobody at the wheel, the time runs out: the line comes all the same.
+  Outcome idle = Countersteer("--headless --track track_1 --seconds 2", CS_CONTENT);
+  ASSERT_EQ(idle.code, 0) << idle.output;
+  EXPECT_LT(Field(idle.output, "distance_m"), 1) << idle.output;
+  EXPECT_EQ(Field(idle.output, "overall_score"), 0) << idle.output;
+}
+
 TEST(App, AutoplayRaceRefusesALockedTierThenWinsEasyAndPaysExactly) {
   std::string dir = ::testing::TempDir() + "cs-race-" + std::to_string(::getpid());
   std::filesystem::remove_all(dir);

@@ -17,6 +17,7 @@
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/core/world.h"
+#include "platform/input/gamepads.h"
 #include "platform/scene/loader.h"
 #include "platform/scene/register_types.h"
 #include "platform/scene/resources.h"
@@ -39,6 +40,7 @@ Harness::Harness(HarnessOptions options) {
   SceneManager::Reset();
   Resources::Reset();
   Input::Reset();
+  Gamepads::Reset();
   Random::InitState(12345);
   Physics::Reset();
   RegisterCoreTypes();
@@ -56,6 +58,7 @@ Harness::~Harness() {
   Physics::Reset();
   Engine::SetBackend(nullptr);
   Input::Reset();
+  Gamepads::Reset();
   Clock::UseSystemClock();
   Log::SetEcho(true);
   std::error_code ec;

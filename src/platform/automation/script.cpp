@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "platform/automation/ui_driver.h"
@@ -11,6 +12,7 @@
 #include "platform/core/log.h"
 #include "platform/core/objects.h"
 #include "platform/core/time.h"
+#include "platform/input/gamepads.h"
 #include "platform/input/input.h"
 
 namespace engine {
@@ -27,7 +29,8 @@ const Verb kVerbs[] = {
     {"click", 1, false},       {"type", 1, true},        {"key", 1, false},
     {"axis", 2, false},        {"wait", 1, false},       {"wait-until", 2, false},
     {"expect-text", 1, true},  {"dump-ui", 0, false},    {"screenshot", 1, false},
-    {"quit", 0, false},
+    {"quit", 0, false},        {"press", 1, true},       {"hold", 2, false},
+    {"pad", 1, true},          {"drag", 3, false},
 };
 
 bool ParseNumber(const std::string& s, double& v) {
@@ -35,6 +38,65 @@ bool ParseNumber(const std::string& s, double& v) {
   v = std::strtod(s.c_str(), &end);
   return !s.empty() && *end == '\0' && std::isfinite(v);
 }
+
+// Frames a drag spends moving, after the frame the pointer arrives and the frame it presses.
+constexpr int kDragMoveFrames = 6;
+
+std::vector<std::string> Words(const std::string& s) {
+  std::istringstream in(s);
+  std::vector<std::string> out;
+  for (std::string w; in >> w;) out.push_back(w);
+  return out;
+}
+
+std::vector<KeyCode> HoldKeys(const std::string& spec) {
+  std::vector<KeyCode> keys;
+  size_t start = 0;
+  while (true) {
+    size_t plus = spec.find('+', start);
+    KeyCode k = KeyFromName(spec.substr(start, plus == std::string::npos ? std::string::npos : plus - start));
+    if (k == KeyCode::None) return {};
+    keys.push_back(k);
+    if (plus == std::string::npos) return keys;
+    start = plus + 1;
+  }
+}
+
+// Checks a pad step and leaves its words in args: {sub-step, name or part, value}.
+bool ParsePad(ScriptStep& s, std::string& why) {
+  const std::string sub = s.args[0];
+  std::string rest = s.args[1];
+  std::vector<std::string> w = Words(rest);
+  double v = 0;
+  if (sub == "connect") {
+    if (rest.empty()) why = "pad connect needs a NAME";
+    s.args = {sub, rest};
+  } else if (sub == "disconnect") {
+    if (!rest.empty()) why = "pad disconnect takes nothing after it";
+    s.args = {sub};
+  } else if (sub == "button") {
+    if (w.size() != 2 || (w[1] != "down" && w[1] != "up"))
+      why = "pad button needs NAME down|up";
+    else if (!PadButtonFromName(w[0]))
+      why = "pad button: unknown button \"" + w[0] +
+            "\" (a, b, x, y, back, start, guide, leftstick, rightstick, leftshoulder, rightshoulder, dpup, "
+            "dpdown, dpleft, dpright)";
+    s.args = {sub, w.empty() ? "" : w[0], w.size() > 1 ? w[1] : ""};
+  } else if (sub == "axis") {
+    std::optional<PadAxis> a = w.empty() ? std::nullopt : PadAxisFromName(w[0]);
+    if (w.size() != 2 || !ParseNumber(w[1], v))
+      why = "pad axis needs NAME and a number";
+    else if (!a)
+      why = "pad axis: unknown axis \"" + w[0] + "\" (leftx, lefty, rightx, righty, lefttrigger, righttrigger)";
+    else if (v > 1 || v < (IsTrigger(*a) ? 0 : -1))
+      why = Format("pad axis {0}: {1} is out of range ({2}..1)", w[0], w[1], IsTrigger(*a) ? 0 : -1);
+    s.args = {sub, w.empty() ? "" : w[0], w.size() > 1 ? w[1] : ""};
+  } else {
+    why = "pad needs connect NAME, disconnect, button NAME down|up or axis NAME VALUE";
+  }
+  return why.empty();
+}
+
 }  // namespace
 
 UiDriver* UiDriver::current() { return gDriver; }
@@ -94,6 +156,23 @@ bool ScriptRunner::parse(const std::string& text, const std::string& label, std:
       error = Format("{0}:{1}: axis needs NAME and a number", label, n);
       return false;
     }
+    std::string why;
+    if (s.verb == "hold" && (HoldKeys(s.args[0]).empty() || !ParseNumber(s.args[1], num) || num <= 0))
+      why = "hold needs KEY (or KEY+KEY) and a positive number of seconds";
+    if (s.verb == "drag" && (!ParseNumber(s.args[1], num) || !ParseNumber(s.args[2], num)))
+      why = "drag needs PATH DX DY (screen pixels)";
+    if (s.verb == "pad") ParsePad(s, why);
+    if (!why.empty()) {
+      error = Format("{0}:{1}: {2}", label, n, why);
+      return false;
+    }
+    if (s.verb == "press") {
+      size_t dot = s.args[0].find('.');
+      if (dot == std::string::npos || dot == 0 || dot + 1 == s.args[0].size()) {
+        error = Format("{0}:{1}: press needs COMPONENT.OPERATION, got \"{2}\"", label, n, s.args[0]);
+        return false;
+      }
+    }
     if (s.verb == "wait-until" && s.args[1] != "active") {
       error = Format("{0}:{1}: wait-until supports \"PATH active\"", label, n);
       return false;
@@ -126,7 +205,123 @@ void ScriptRunner::fail(const ScriptStep& s, const std::string& message) {
   next_ = steps_.size();
   waiting_ = false;
   waitFrames_ = 0;
+  for (KeyCode k : held_) Input::SetKey(k, false);
+  held_.clear();
+  dragFrame_ = -1;
   Engine::Quit(1);
+}
+
+bool ScriptRunner::press(const ScriptStep& s, UiDriver& ui) {
+  std::optional<std::string> arg;
+  if (!s.args[1].empty()) arg = s.args[1];
+  const std::string what = s.args[0] + (arg ? "(" + *arg + ")" : "");
+  std::vector<BoundWidget> all = ui.boundTo(s.args[0], arg);
+  std::vector<GameObject*> usable;
+  std::string others;
+  for (const BoundWidget& w : all) {
+    if (w.usable) usable.push_back(w.object);
+    else others += (others.empty() ? "" : ", ") + w.object->path();
+  }
+  if (usable.empty()) {
+    fail(s, Format("press {0}: no active, interactable button or toggle calls it{1}", what,
+                   others.empty() ? std::string() : " (inactive or disabled: " + others + ")"));
+    return false;
+  }
+  if (usable.size() > 1) {
+    std::string paths;
+    for (GameObject* g : usable) paths += (paths.empty() ? "" : ", ") + g->path();
+    fail(s, Format("press {0}: {1} buttons or toggles call it ({2}); name one with click PATH or give the argument",
+                   what, usable.size(), paths));
+    return false;
+  }
+  std::string err;
+  if (!ui.click(*usable[0], err)) {
+    fail(s, Format("press {0}: {1}: {2}", what, usable[0]->path(), err));
+    return false;
+  }
+  waitFrames_ = 1;  // as after a click: its effects run for a frame
+  waitUntil_ = Time::realtimeSinceStartup;
+  return true;
+}
+
+bool ScriptRunner::pad(const ScriptStep& s) {
+  Backend* b = Engine::backend();
+  VirtualPad* pad = b ? b->virtualPad() : nullptr;
+  if (!pad) {
+    fail(s, "pad: this backend has no virtual pad");
+    return false;
+  }
+  const std::string& sub = s.args[0];
+  std::string err;
+  if (sub == "connect" || sub == "disconnect") {
+    if (!(sub == "connect" ? pad->connect(s.args[1], err) : pad->disconnect(err))) {
+      fail(s, "pad " + sub + ": " + err);
+      return false;
+    }
+    // The arrival or removal is seen at the next input sampling: give it that frame.
+    waitFrames_ = 1;
+    waitUntil_ = Time::realtimeSinceStartup;
+    return true;
+  }
+  if (!pad->connected()) {
+    fail(s, "pad " + sub + ": no virtual pad is connected (pad connect NAME first)");
+    return false;
+  }
+  if (sub == "button")
+    pad->setButton(*PadButtonFromName(s.args[1]), s.args[2] == "down");
+  else
+    pad->setAxis(*PadAxisFromName(s.args[1]), std::strtof(s.args[2].c_str(), nullptr));
+  return true;
+}
+
+bool ScriptRunner::drag(const ScriptStep& s) {
+  GameObject* g = FindByPath(s.args[0]);
+  RectTransform* rt = g ? g->rectTransform() : nullptr;
+  if (!g || !g->activeInHierarchy() || !rt) {
+    fail(s, Format("drag {0}: {1}", s.args[0],
+                   !g ? "no such object" : !g->activeInHierarchy() ? "the object is inactive" : "the object is not UI"));
+    return false;
+  }
+  dragFrom_ = rt->screenRect().center();
+  dragBy_ = {std::strtof(s.args[1].c_str(), nullptr), std::strtof(s.args[2].c_str(), nullptr)};
+  dragStep_ = &s;
+  dragFrame_ = 0;
+  Input::SetMousePresent(true);
+  Input::SetMouseButton(0, false);
+  Input::SetMousePosition(dragFrom_);
+  return true;
+}
+
+void ScriptRunner::stepDrag() {
+  const ScriptStep& s = *dragStep_;
+  ++dragFrame_;
+  if (dragFrame_ == 1) {
+    // The pointer has arrived: what it is over must be the object, or the
+    // drag would move whatever covers it.
+    UiDriver* ui = UiDriver::current();
+    GameObject* over = ui ? ui->objectAt(dragFrom_) : nullptr;
+    GameObject* target = FindByPath(s.args[0]);
+    bool inside = false;
+    for (GameObject* o = over; o && !inside; o = o->transform().parent() ? o->transform().parent()->gameObject() : nullptr)
+      inside = o == target;
+    if (!inside) {
+      dragFrame_ = -1;
+      fail(s, Format("drag {0}: the pointer at its centre lands on {1}", s.args[0], over ? over->path() : "nothing"));
+      return;
+    }
+    Input::SetMouseButton(0, true);
+    return;
+  }
+  if (dragFrame_ <= 1 + kDragMoveFrames) {
+    float t = static_cast<float>(dragFrame_ - 1) / kDragMoveFrames;
+    Input::SetMousePosition(dragFrom_ + dragBy_ * t);
+    return;
+  }
+  Input::SetMouseButton(0, false);
+  dragFrame_ = -1;
+  // The release is seen next frame: wait for it before the next step.
+  waitFrames_ = 1;
+  waitUntil_ = Time::realtimeSinceStartup;
 }
 
 void ScriptRunner::tick() {
@@ -135,6 +330,15 @@ void ScriptRunner::tick() {
     // A key is held for exactly one frame.
     Input::SetKey(KeyFromName(pendingKey_), false);
     pendingKey_.clear();
+  }
+  if (!held_.empty()) {
+    if (Time::time + 1e-7 < holdUntil_) return;
+    for (KeyCode k : held_) Input::SetKey(k, false);
+    held_.clear();
+  }
+  if (dragFrame_ >= 0) {
+    stepDrag();
+    return;
   }
   if (waitFrames_ > 0) {
     if (Time::realtimeSinceStartup + 1e-9 < waitUntil_) return;
@@ -156,7 +360,7 @@ void ScriptRunner::tick() {
   while (next_ < steps_.size()) {
     const ScriptStep& s = steps_[next_++];
     if (!run(s)) return;
-    if (waitFrames_ > 0 || waiting_ || !pendingKey_.empty() || failed_) return;
+    if (waitFrames_ > 0 || waiting_ || !pendingKey_.empty() || !held_.empty() || dragFrame_ >= 0 || failed_) return;
     // The shot is written when the next frame renders: the steps after it wait
     // for that frame, or a click (or quit) would land in the picture first.
     if (s.verb == "screenshot") return;
@@ -170,7 +374,7 @@ bool ScriptRunner::run(const ScriptStep& s) {
     return g;
   };
   UiDriver* ui = UiDriver::current();
-  if (s.verb == "click" || s.verb == "type" || s.verb == "expect-text" || s.verb == "dump-ui") {
+  if (s.verb == "click" || s.verb == "type" || s.verb == "expect-text" || s.verb == "dump-ui" || s.verb == "press") {
     if (!ui) {
       fail(s, s.verb + ": no UI module is running");
       return false;
@@ -190,6 +394,8 @@ bool ScriptRunner::run(const ScriptStep& s) {
     }
     waitFrames_ = 1;  // let the click's effects run for a frame
     waitUntil_ = Time::realtimeSinceStartup;
+  } else if (s.verb == "press") {
+    return press(s, *ui);
   } else if (s.verb == "type") {
     GameObject* g = need(s.args[0]);
     if (!g) return false;
@@ -206,6 +412,18 @@ bool ScriptRunner::run(const ScriptStep& s) {
     }
     Input::SetKey(k, true);
     pendingKey_ = s.args[0];
+  } else if (s.verb == "hold") {
+    if (Time::timeScale <= 0) {
+      fail(s, "hold: the game clock is stopped (timeScale=0), so the hold would never end; use key");
+      return false;
+    }
+    held_ = HoldKeys(s.args[0]);
+    for (KeyCode k : held_) Input::SetKey(k, true);
+    holdUntil_ = Time::time + std::strtod(s.args[1].c_str(), nullptr);
+  } else if (s.verb == "pad") {
+    return pad(s);
+  } else if (s.verb == "drag") {
+    return drag(s);
   } else if (s.verb == "axis") {
     Input::SetAxisOverride(s.args[0], std::strtof(s.args[1].c_str(), nullptr));
   } else if (s.verb == "wait") {

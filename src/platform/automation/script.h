@@ -1,10 +1,13 @@
 // Automation scripts: a plain-text list of steps run against the game,
-// headless or windowed, one step at a time between frames.
+// headless or windowed, one step at a time between frames. Every step, with
+// an example, is in docs/automation.md.
 //
 //   click PATH            wait SECONDS           dump-ui
 //   type PATH TEXT        wait-until PATH active screenshot FILE
 //   key NAME              expect-text PATH TEXT  quit
-//   axis NAME VALUE
+//   axis NAME VALUE       press COMPONENT.OPERATION [ARG]
+//   hold KEY SECONDS      drag PATH DX DY
+//   pad connect NAME | disconnect | button NAME down|up | axis NAME VALUE
 //
 // PATH is the object path from a scene root (Canvas/Main/BtnPlay). Blank
 // lines and lines starting with '#' are skipped. A failed step prints what it
@@ -14,7 +17,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/math.h"
+#include "platform/input/input.h"
+
 namespace engine {
+
+class UiDriver;
 
 struct ScriptStep {
   int line = 0;
@@ -33,13 +41,20 @@ class ScriptRunner {
   void install();
   // Runs steps until one has to wait for frames.
   void tick();
-  bool finished() const { return next_ >= steps_.size() && waitFrames_ <= 0 && !waiting_; }
+  bool finished() const {
+    return next_ >= steps_.size() && waitFrames_ <= 0 && !waiting_ && held_.empty() && dragFrame_ < 0;
+  }
   bool failed() const { return failed_; }
   const std::string& failure() const { return failure_; }
   const std::string& output() const { return output_; }
 
  private:
   bool run(const ScriptStep& s);
+  bool press(const ScriptStep& s, UiDriver& ui);
+  bool pad(const ScriptStep& s);
+  bool drag(const ScriptStep& s);
+  // Advances a drag by one frame.
+  void stepDrag();
   void fail(const ScriptStep& s, const std::string& message);
   std::vector<ScriptStep> steps_;
   std::string label_;
@@ -51,6 +66,11 @@ class ScriptRunner {
   std::string failure_;
   std::string output_;
   std::string pendingKey_;
+  std::vector<KeyCode> held_;  // keys of a hold in progress
+  double holdUntil_ = 0;      // game-time end of the hold
+  int dragFrame_ = -1;        // frame of a drag in progress, -1: none
+  const ScriptStep* dragStep_ = nullptr;
+  Vec2 dragFrom_, dragBy_;    // screen pixels, origin lower-left
 };
 
 }  // namespace engine

@@ -8,6 +8,8 @@
 
 namespace engine {
 
+class VirtualPad;
+
 // What a backend offers the loop.
 class Backend {
  public:
@@ -23,6 +25,8 @@ class Backend {
     return false;
   }
   virtual bool headless() const { return true; }
+  // The controller automation plugs in, or null when the backend has none.
+  virtual VirtualPad* virtualPad() { return nullptr; }
 };
 
 enum class HookPoint {

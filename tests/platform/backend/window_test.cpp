@@ -14,6 +14,7 @@
 #include "platform/audio/audio_source.h"
 #include "platform/backend/sdl/window_backend.h"
 #include "platform/core/engine.h"
+#include "platform/input/gamepads.h"
 #include "platform/input/input.h"
 #include "platform/render/camera.h"
 #include "platform/render/light.h"
@@ -242,6 +243,32 @@ TEST_F(WindowFixture, DevicesReachInputAndScreenServesTheWindow) {
   window->pollEvents();
   EXPECT_TRUE(Input::GetJoystickNames().empty());
   EXPECT_FALSE(Input::GetJoystickButton(2));
+
+  // A script's pad is one of SDL's game controllers: it arrives and leaves through the device
+  // events and reads in the controller layout (triggers resting at 0).
+  std::vector<std::string> plugs;
+  Subscription watch =
+      Gamepads::hotPlug().Add([&](const GamepadEvent& g) { plugs.push_back((g.connected ? "+" : "-") + g.name); });
+  VirtualPad* pad = window->virtualPad();
+  ASSERT_NE(pad, nullptr);
+  std::string why;
+  ASSERT_TRUE(pad->connect("Test Pad", why)) << why;
+  window->pollEvents();
+  EXPECT_EQ(Input::GetJoystickNames(), std::vector<std::string>{"Test Pad"});
+  EXPECT_EQ(Input::GetAxis("Axis3"), 0);
+  pad->setButton(PadButton::Y, true);
+  pad->setAxis(PadAxis::RightTrigger, 0.5f);
+  pad->setAxis(PadAxis::LeftX, -1);
+  window->pollEvents();
+  EXPECT_TRUE(Input::GetJoystickButton(3));
+  EXPECT_NEAR(Input::GetAxis("Axis6"), 0.5f, 1e-3f);
+  EXPECT_NEAR(Input::GetAxis("Axis1"), -1.f, 1e-3f);
+  ASSERT_TRUE(pad->disconnect(why)) << why;
+  window->pollEvents();
+  EXPECT_TRUE(Input::GetJoystickNames().empty());
+  EXPECT_FALSE(Input::GetJoystickButton(3));
+  EXPECT_EQ(plugs, (std::vector<std::string>{"+Test Pad", "-Test Pad"}));
+  Gamepads::hotPlug().Remove(watch);
 
   Screen& s = GetScreen();
   EXPECT_EQ(&s, &window->screen());

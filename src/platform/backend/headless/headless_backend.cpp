@@ -4,6 +4,11 @@
 
 namespace engine {
 
+bool HeadlessBackend::pollEvents() {
+  Gamepads::Publish();
+  return true;
+}
+
 int HeadlessBackend::runFrames(int frames) {
   int n = 0;
   for (; n < frames && !Engine::quitRequested(); ++n) Engine::Frame(frameTime);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/core/engine.h"
+#include "platform/input/gamepads.h"
 
 namespace engine {
 
@@ -13,14 +14,19 @@ class HeadlessBackend : public Backend {
   double frameTime = 1.0 / 60.0;
 
   const char* name() const override { return "headless"; }
-  bool pollEvents() override { return true; }
+  // Pads (a script's virtual one) are the only devices here.
+  bool pollEvents() override;
   bool headless() const override { return true; }
+  VirtualPad* virtualPad() override { return &pad_; }
 
   // Runs frames until `seconds` of real time have passed or the game quits.
   // Returns the number of frames run.
   int runFor(double seconds);
   // Runs exactly `frames` frames (stops early if the game quits).
   int runFrames(int frames);
+
+ private:
+  HubVirtualPad pad_;
 };
 
 }  // namespace engine

@@ -43,7 +43,7 @@ KeyCode MapKey(SDL_Keycode k) {
 
 // --- gamepads ------------------------------------------------------------------------
 
-std::string Gamepads::MappingFilePath() {
+std::string SdlPads::MappingFilePath() {
   std::string base;
   if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x)
     base = x;
@@ -54,7 +54,7 @@ std::string Gamepads::MappingFilePath() {
   return base + "/countersteer/gamecontrollerdb.txt";
 }
 
-void Gamepads::init() {
+void SdlPads::init() {
   std::string path = MappingFilePath();
   std::error_code ec;
   if (!path.empty() && std::filesystem::is_regular_file(path, ec)) {
@@ -67,16 +67,17 @@ void Gamepads::init() {
   // Devices present at start arrive as device-added events too.
 }
 
-void Gamepads::shutdown() {
+void SdlPads::shutdown() {
   for (Device& d : devices_) {
+    Gamepads::Disconnect(d.hubId);
     if (d.pad) SDL_GameControllerClose(d.pad);
     else if (d.joy) SDL_JoystickClose(d.joy);
   }
   devices_.clear();
-  Input::SetJoystickNames({});
+  Gamepads::Publish();
 }
 
-void Gamepads::open(int index) {
+void SdlPads::open(int index) {
   SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(index);
   for (Device& d : devices_)
     if (d.id == id) return;
@@ -96,24 +97,22 @@ void Gamepads::open(int index) {
     const char* n = SDL_JoystickName(d.joy);
     d.name = n ? n : "Joystick";
   }
-  Log::Info("Gamepad connected: {0}", d.name);
+  d.hubId = Gamepads::Connect(d.name, d.pad != nullptr);
   devices_.push_back(d);
-  Input::SetJoystickNames(names());
 }
 
-void Gamepads::close(SDL_JoystickID id) {
+void SdlPads::close(SDL_JoystickID id) {
   for (size_t i = 0; i < devices_.size(); ++i)
     if (devices_[i].id == id) {
-      Log::Info("Gamepad disconnected: {0}", devices_[i].name);
+      Gamepads::Disconnect(devices_[i].hubId);
       if (devices_[i].pad) SDL_GameControllerClose(devices_[i].pad);
       else SDL_JoystickClose(devices_[i].joy);
       devices_.erase(devices_.begin() + static_cast<long>(i));
-      Input::SetJoystickNames(names());
       return;
     }
 }
 
-bool Gamepads::handle(const SDL_Event& e) {
+bool SdlPads::handle(const SDL_Event& e) {
   switch (e.type) {
     case SDL_CONTROLLERDEVICEADDED:
       open(e.cdevice.which);
@@ -133,45 +132,104 @@ bool Gamepads::handle(const SDL_Event& e) {
   }
 }
 
-std::vector<std::string> Gamepads::names() const {
-  std::vector<std::string> out;
-  for (const Device& d : devices_) out.push_back(d.name);
-  return out;
-}
+namespace {
+// The hub's layout in SDL's terms.
+const SDL_GameControllerButton kSdlButton[] = {
+    SDL_CONTROLLER_BUTTON_A, SDL_CONTROLLER_BUTTON_B, SDL_CONTROLLER_BUTTON_X, SDL_CONTROLLER_BUTTON_Y,
+    SDL_CONTROLLER_BUTTON_LEFTSHOULDER, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, SDL_CONTROLLER_BUTTON_BACK,
+    SDL_CONTROLLER_BUTTON_START, SDL_CONTROLLER_BUTTON_GUIDE, SDL_CONTROLLER_BUTTON_LEFTSTICK,
+    SDL_CONTROLLER_BUTTON_RIGHTSTICK, SDL_CONTROLLER_BUTTON_DPAD_UP, SDL_CONTROLLER_BUTTON_DPAD_DOWN,
+    SDL_CONTROLLER_BUTTON_DPAD_LEFT, SDL_CONTROLLER_BUTTON_DPAD_RIGHT};
+const SDL_GameControllerAxis kSdlAxis[] = {SDL_CONTROLLER_AXIS_LEFTX,       SDL_CONTROLLER_AXIS_LEFTY,
+                                           SDL_CONTROLLER_AXIS_TRIGGERLEFT, SDL_CONTROLLER_AXIS_RIGHTX,
+                                           SDL_CONTROLLER_AXIS_RIGHTY,      SDL_CONTROLLER_AXIS_TRIGGERRIGHT};
+static_assert(std::size(kSdlButton) == static_cast<size_t>(PadButton::Count));
+static_assert(std::size(kSdlAxis) == static_cast<size_t>(PadAxis::Count));
+}  // namespace
 
-void Gamepads::publish() {
-  bool buttons[Input::kJoystickButtons] = {};
-  float axes[Input::kJoystickAxes] = {};
-  auto axis = [&](int a, float v) {
-    if (a >= 1 && a < Input::kJoystickAxes && std::fabs(v) > std::fabs(axes[a])) axes[a] = v;
-  };
+void SdlPads::publish() {
   for (const Device& d : devices_) {
     if (d.pad) {
-      static const SDL_GameControllerButton order[] = {
-          SDL_CONTROLLER_BUTTON_A, SDL_CONTROLLER_BUTTON_B, SDL_CONTROLLER_BUTTON_X, SDL_CONTROLLER_BUTTON_Y,
-          SDL_CONTROLLER_BUTTON_LEFTSHOULDER, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, SDL_CONTROLLER_BUTTON_BACK,
-          SDL_CONTROLLER_BUTTON_START, SDL_CONTROLLER_BUTTON_GUIDE, SDL_CONTROLLER_BUTTON_LEFTSTICK,
-          SDL_CONTROLLER_BUTTON_RIGHTSTICK, SDL_CONTROLLER_BUTTON_DPAD_UP, SDL_CONTROLLER_BUTTON_DPAD_DOWN,
-          SDL_CONTROLLER_BUTTON_DPAD_LEFT, SDL_CONTROLLER_BUTTON_DPAD_RIGHT};
-      for (int b = 0; b < 15; ++b) buttons[b] |= SDL_GameControllerGetButton(d.pad, order[b]) != 0;
-      auto ax = [&](SDL_GameControllerAxis a) { return SDL_GameControllerGetAxis(d.pad, a) / 32767.f; };
-      axis(1, ax(SDL_CONTROLLER_AXIS_LEFTX));
-      axis(2, ax(SDL_CONTROLLER_AXIS_LEFTY));
-      axis(3, ax(SDL_CONTROLLER_AXIS_TRIGGERLEFT));
-      axis(4, ax(SDL_CONTROLLER_AXIS_RIGHTX));
-      axis(5, ax(SDL_CONTROLLER_AXIS_RIGHTY));
-      axis(6, ax(SDL_CONTROLLER_AXIS_TRIGGERRIGHT));
-      axis(7, static_cast<float>(buttons[14]) - static_cast<float>(buttons[13]));
-      axis(8, static_cast<float>(buttons[11]) - static_cast<float>(buttons[12]));
+      for (int b = 0; b < static_cast<int>(PadButton::Count); ++b)
+        Gamepads::SetButton(d.hubId, static_cast<PadButton>(b),
+                            SDL_GameControllerGetButton(d.pad, kSdlButton[b]) != 0);
+      for (int a = 0; a < static_cast<int>(PadAxis::Count); ++a)
+        Gamepads::SetAxis(d.hubId, static_cast<PadAxis>(a), SDL_GameControllerGetAxis(d.pad, kSdlAxis[a]) / 32767.f);
     } else if (d.joy) {
       int nb = std::min(SDL_JoystickNumButtons(d.joy), Input::kJoystickButtons);
-      for (int b = 0; b < nb; ++b) buttons[b] |= SDL_JoystickGetButton(d.joy, b) != 0;
+      for (int b = 0; b < nb; ++b) Gamepads::SetRawButton(d.hubId, b, SDL_JoystickGetButton(d.joy, b) != 0);
       int na = std::min(SDL_JoystickNumAxes(d.joy), Input::kJoystickAxes - 1);
-      for (int a = 0; a < na; ++a) axis(a + 1, SDL_JoystickGetAxis(d.joy, a) / 32767.f);
+      for (int a = 0; a < na; ++a) Gamepads::SetRawAxis(d.hubId, a + 1, SDL_JoystickGetAxis(d.joy, a) / 32767.f);
     }
   }
-  for (int b = 0; b < Input::kJoystickButtons; ++b) Input::SetJoystickButton(b, buttons[b]);
-  for (int a = 1; a < Input::kJoystickAxes; ++a) Input::SetJoystickAxis(a, std::clamp(axes[a], -1.f, 1.f));
+  Gamepads::Publish();
+}
+
+// --- the virtual pad -------------------------------------------------------------------
+
+SdlVirtualPad::~SdlVirtualPad() {
+  std::string ignored;
+  if (joy_) disconnect(ignored);
+}
+
+bool SdlVirtualPad::connect(const std::string& name, std::string& error) {
+  if (joy_) {
+    error = "a virtual pad is already connected";
+    return false;
+  }
+  name_ = name;
+  SDL_VirtualJoystickDesc desc;
+  SDL_zero(desc);
+  desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+  desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+  desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+  desc.nbuttons = static_cast<Uint16>(PadButton::Count);
+  desc.name = name_.c_str();
+  int index = SDL_JoystickAttachVirtualEx(&desc);
+  if (index < 0) {
+    error = std::string("SDL could not add a virtual controller: ") + SDL_GetError();
+    return false;
+  }
+  // Our own handle writes its state; the device-added event opens it for reading like any other.
+  joy_ = SDL_JoystickOpen(index);
+  if (!joy_) {
+    error = std::string("SDL could not open the virtual controller: ") + SDL_GetError();
+    SDL_JoystickDetachVirtual(index);
+    return false;
+  }
+  // SDL reads a virtual trigger across the whole raw range; its raw 0 would be half pressed.
+  setAxis(PadAxis::LeftTrigger, 0);
+  setAxis(PadAxis::RightTrigger, 0);
+  return true;
+}
+
+bool SdlVirtualPad::disconnect(std::string& error) {
+  if (!joy_) {
+    error = "no virtual pad is connected";
+    return false;
+  }
+  SDL_JoystickID id = SDL_JoystickInstanceID(joy_);
+  SDL_JoystickClose(joy_);
+  joy_ = nullptr;
+  for (int i = 0; i < SDL_NumJoysticks(); ++i)
+    if (SDL_JoystickGetDeviceInstanceID(i) == id) {
+      SDL_JoystickDetachVirtual(i);
+      return true;
+    }
+  error = "SDL no longer lists the virtual controller";
+  return false;
+}
+
+void SdlVirtualPad::setButton(PadButton b, bool down) {
+  if (joy_ && b < PadButton::Count)
+    SDL_JoystickSetVirtualButton(joy_, kSdlButton[static_cast<int>(b)], down ? SDL_PRESSED : SDL_RELEASED);
+}
+
+void SdlVirtualPad::setAxis(PadAxis a, float value) {
+  if (!joy_ || a >= PadAxis::Count) return;
+  float v = std::clamp(value, IsTrigger(a) ? 0.f : -1.f, 1.f);
+  if (IsTrigger(a)) v = v * 2 - 1;  // raw -32767..32767 reads as 0..1
+  SDL_JoystickSetVirtualAxis(joy_, kSdlAxis[static_cast<int>(a)], static_cast<Sint16>(std::lround(v * 32767)));
 }
 
 // --- touches ---------------------------------------------------------------------------

@@ -6,38 +6,30 @@
 #include <string>
 #include <vector>
 
+#include "platform/input/gamepads.h"
 #include "platform/input/input.h"
 
 namespace engine {
 
 KeyCode MapKey(SDL_Keycode sym);
 
-// Game controllers (mapped, hot-plugged) and plain joysticks, merged into
-// the raw "Key0".."Key19" / "Axis1".."Axis27" state that Input offers.
-//
-// Mapped controllers use one fixed layout:
-//   buttons 0 A (south), 1 B (east), 2 X (west), 3 Y (north), 4 left shoulder,
-//   5 right shoulder, 6 back, 7 start, 8 guide, 9 left stick, 10 right stick,
-//   11..14 d-pad up, down, left, right;
-//   axes 1 left stick x (right +), 2 left stick y (down +), 3 left trigger (0..1),
-//   4 right stick x, 5 right stick y (down +), 6 right trigger, 7 d-pad x (right +),
-//   8 d-pad y (up +).
-// Unmapped joysticks report their own buttons and axes in order (axis n+1 = SDL axis n).
-class Gamepads {
+// Game controllers (mapped, hot-plugged) and plain joysticks, handed to the
+// engine's Gamepads hub, which merges them into Input in its fixed layout.
+class SdlPads {
  public:
   // Loads the community mapping file of the user's config folder when there is one.
   void init();
   void shutdown();
   // Handles device arrival and removal; true when the event was one of those.
   bool handle(const SDL_Event& e);
-  // Writes the merged state of every device into Input.
+  // Writes every device's state into the hub and publishes it.
   void publish();
-  std::vector<std::string> names() const;
   static std::string MappingFilePath();
 
  private:
   struct Device {
     SDL_JoystickID id = -1;
+    int hubId = 0;
     SDL_GameController* pad = nullptr;
     SDL_Joystick* joy = nullptr;
     std::string name;
@@ -45,6 +37,22 @@ class Gamepads {
   void open(int deviceIndex);
   void close(SDL_JoystickID id);
   std::vector<Device> devices_;
+};
+
+// The script's pad: one of SDL's virtual game controllers, so it arrives,
+// reads and leaves through the same events and calls as a plugged-in one.
+class SdlVirtualPad : public VirtualPad {
+ public:
+  ~SdlVirtualPad() override;
+  bool connect(const std::string& name, std::string& error) override;
+  bool disconnect(std::string& error) override;
+  bool connected() const override { return joy_ != nullptr; }
+  void setButton(PadButton b, bool down) override;
+  void setAxis(PadAxis a, float value) override;
+
+ private:
+  SDL_Joystick* joy_ = nullptr;
+  std::string name_;
 };
 
 // Touches: the finger table of this frame with phases and deltas.

@@ -163,7 +163,8 @@ struct WindowBackend::Impl : public RenderDevice {
   UiRenderer ui{cache};
   SdlAudioOutput audio;
   bool audioOpen = false;
-  Gamepads pads;
+  SdlPads pads;
+  SdlVirtualPad virtualPad;
   Touches touches;
   bool vsyncActive = false;
   bool drawing = true;
@@ -275,6 +276,8 @@ WindowBackend::~WindowBackend() {
   if (&GetScreen() == &I.screen) SetScreen(nullptr);
   if (AudioSystem::output() == &I.audio) AudioSystem::SetOutput(nullptr);
   if (I.audioOpen) I.audio.close();
+  std::string ignored;
+  if (I.virtualPad.connected()) I.virtualPad.disconnect(ignored);
   I.pads.shutdown();
   if (I.gl) {
     I.scene.shutdown();
@@ -358,6 +361,7 @@ std::unique_ptr<WindowBackend> CreateWindowBackend(const WindowOptions& options,
 
 Screen& WindowBackend::screen() { return impl_->screen; }
 const FrameStats& WindowBackend::lastFrame() const { return impl_->stats; }
+VirtualPad* WindowBackend::virtualPad() { return &impl_->virtualPad; }
 int WindowBackend::targetFrameRate() const { return impl_->screen.targetFps; }
 void WindowBackend::setDrawing(bool on) { impl_->drawing = on; }
 

@@ -43,6 +43,7 @@ class WindowBackend : public Backend {
   // Queues a capture: the next finished frame is written as PNG.
   bool captureScreenshot(const std::string& path, std::string& error) override;
   bool headless() const override { return false; }
+  VirtualPad* virtualPad() override;
 
   Screen& screen();
   const FrameStats& lastFrame() const;
