@@ -147,15 +147,21 @@ void BM_WindowFrameObjects(benchmark::State& state) {
     go->AddComponent<MeshRenderer>()->SetSharedMaterial(cone);
   }
   Engine::Frame(1.0 / 60);
-  double cpu = 0, submitCpu = 0;
+  double cpu = 0, submitCpu = 0, prepare = 0;
   for (auto _ : state) {
     Engine::Frame(1.0 / 60);
     const FrameStats& f = s.window->lastFrame();
     cpu += f.cpuMs;
     submitCpu += f.submitCpuMs;
+    prepare += f.prepareMs;
   }
   const double n = static_cast<double>(state.iterations());
+  // The split: the engine's frame, culling and batching, and the submission calls (with a
+  // software driver such as llvmpipe these also hold the driver's own work).
   state.counters["cpu_total_ms"] = (cpu + submitCpu) / n;
+  state.counters["engine_ms"] = cpu / n;
+  state.counters["cull_batch_ms"] = prepare / n;
+  state.counters["submit_cpu_ms"] = submitCpu / n;
   state.counters["draw_calls"] = s.window->lastFrame().drawCalls;
   state.SetLabel(state.range(0) <= 1000 ? "target cpu_total_ms < 0.5" : "target cpu_total_ms < 2");
 }
