@@ -18,6 +18,7 @@
 #include "platform/scene/scene_manager.h"
 #include "platform/storage/data_folder.h"
 #include "platform/system/paths.h"
+#include "settings/quality.h"
 #if CS_HAVE_SDL
 #include "platform/backend/sdl/window_backend.h"
 #endif
@@ -107,6 +108,8 @@ int main(int argc, char** argv) {
     Engine::SetBackend(nullptr);
     return code;
   }
+
+  if (opt.fps) CreateFpsOverlay();
 
 #if CS_HAVE_SDL
   if (windowed) {

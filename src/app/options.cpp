@@ -23,6 +23,7 @@ const char* UsageText() {
          "  --demo                a headless autopilot demo drive\n"
          "  --screenshot FILE     run, write the last frame as PNG, exit\n"
          "  --seconds S           run S seconds, then exit (default: until quit; 3 with --screenshot)\n"
+         "  --fps                 show the frame-rate counter (last, average, lowest and highest)\n"
          "  -h, --help            this text\n"
          "  --version             the version\n"
          "\n"
@@ -66,6 +67,7 @@ bool ParseOptions(const std::vector<std::string>& args, AppOptions& o, std::stri
     else if (a == "--headless") o.headless = true;
     else if (a == "--autoplay") o.autoplay = true;
     else if (a == "--demo") o.demo = true;
+    else if (a == "--fps") o.fps = true;
     else if (a == "--data-dir") { if (!value(o.dataDir)) return false; }
     else if (a == "--server") { if (!value(o.server)) return false; }
     else if (a == "--lang") { if (!value(o.lang)) return false; }

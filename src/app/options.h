@@ -10,6 +10,7 @@ struct AppOptions {
   bool headless = false;
   bool autoplay = false;
   bool demo = false;
+  bool fps = false;  // the frame-rate counter over every scene
   std::string dataDir;
   std::string server;
   std::string lang;

@@ -47,24 +47,29 @@ void GamePause::OnEnable() {
   GameEnvironment::OnCursorSwitch.Invoke(true);
   SetQuality = GameEnvironment::QualityHi();
   SetFPS = GameEnvironment::FPSHi();
-  if (strt) {
-    if (FPS && FPSHi) {
-      // Off first, so a toggle group never sees both on.
-      SetToggle(SetFPS ? FPS : FPSHi, false);
-      SetToggle(SetFPS ? FPSHi : FPS, true);
-    }
-    if (!SetQuality) {
-      SetToggle(QualityHi, false);
-      SetToggle(Quality, true);
-    }
-  }
+  if (strt) ShowPendingChoices();
   strt = false;
   Instance = Ref<GamePause>(this);
   transform().SetAsLastSibling();
 }
 
+void GamePause::ShowPendingChoices() {
+  if (FPS && FPSHi) {
+    // On first: a toggle group refuses to switch off its only toggle that is on.
+    SetToggle(SetFPS ? FPSHi : FPS, true);
+    SetToggle(SetFPS ? FPS : FPSHi, false);
+  }
+  if (!SetQuality) {
+    SetToggle(Quality, true);
+    SetToggle(QualityHi, false);
+  }
+}
+
 void GamePause::Start() {
   transform().localPosition = {};
+  // Again now that every toggle has joined its group: a group met its toggles' design states
+  // after the menu first set them.
+  ShowPendingChoices();
   switch (MyPlayerPrefs::GetInt(PrefKeys::Control_Type, PrefKeys::kDefaultControlType)) {
     case GameManager::kControlsUI: SetTypeUI(); break;
     case GameManager::kControlsTilt: SetTypeAccel(); break;
@@ -106,9 +111,9 @@ void GamePause::ShowSensitivity(float min, float max, float value, void (GamePau
 
 void GamePause::SyncSchemeToggles(int type) {
   const Ref<engine::Toggle>* all[] = {&TypeUI, &TypeAccel, &TypeWheel, &TypeGamePad};
+  if (type >= 1 && type <= 4) SetToggle(*all[type - 1], true);
   for (int i = 0; i < 4; ++i)
     if (i + 1 != type) SetToggle(*all[i], false);
-  if (type >= 1 && type <= 4) SetToggle(*all[type - 1], true);
 }
 
 void GamePause::SetTypeUI() {

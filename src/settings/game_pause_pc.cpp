@@ -61,6 +61,8 @@ void GamePausePC::OnEnable() {
 }
 
 void GamePausePC::Start() {
+  // Again now that the preset toggles have joined their group.
+  ShowPreset(static_cast<int>(GameEnvironment::PC_Setting), Ultra.get(), Hi.get(), Medium.get(), Low.get());
   if (PauseFlow::IsOnlineRace()) Show(RestartButton, false);
 }
 
@@ -197,6 +199,7 @@ void GamePauseSwitch::OnEnable() {
 }
 
 void GamePauseSwitch::Start() {
+  ShowPreset(static_cast<int>(GameEnvironment::PC_Setting), Ultra.get(), Hi.get(), Medium.get(), Low.get());
   if (PauseFlow::IsOnlineRace()) Show(RestartButton, false);
 }
 

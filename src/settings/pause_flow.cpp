@@ -40,10 +40,10 @@ bool IsOnlineRace() { return RaceEnvironment::isRace && RaceEnvironment::Setup &
 
 void ShowPreset(int current, engine::Toggle* ultra, engine::Toggle* hi, engine::Toggle* medium, engine::Toggle* low) {
   engine::Toggle* all[] = {ultra, hi, medium, low};
-  // Off first, so a group never sees two on at once.
+  // On first: a toggle group refuses to switch off its only toggle that is on.
+  if (current >= 0 && current < 4 && all[current]) all[current]->SetIsOnWithoutNotify(true);
   for (int q = 0; q < 4; ++q)
     if (all[q] && q != current) all[q]->SetIsOnWithoutNotify(false);
-  if (current >= 0 && current < 4 && all[current]) all[current]->SetIsOnWithoutNotify(true);
 }
 
 void ApplyPreset(int q, engine::Toggle* ultra, engine::Toggle* hi, engine::Toggle* medium, engine::Toggle* low) {

@@ -83,6 +83,7 @@ class GamePause : public engine::Component {
   void ShowSensitivity(float min, float max, float value, void (GamePause::*listener)(float));
   void HideSensitivity();
   void SyncSchemeToggles(int type);
+  void ShowPendingChoices();
   engine::Subscription sliderListener_;
   engine::Ref<engine::GameObject> padSetup_;
 };
