@@ -89,10 +89,13 @@ def rect(pos=(0, 0), size=(100, 100), anchor=None, pivot=None):
     return r
 
 
-def label(name, key, pos, size, font=26, align="MiddleLeft", color=TEXT, bold=False):
+def label(name, key, pos, size, font=26, align="MiddleLeft", color=TEXT, bold=False, fit=False):
     comp = {"type": "Text", "text": key, "fontSize": font, "alignment": align, "color": color}
     if bold:
         comp["bold"] = True
+    if fit:
+        # Long translations shrink to their box instead of running over its edges.
+        comp.update({"bestFit": True, "minSize": max(14, font - 10), "maxSize": font})
     return {"name": name, "rect": rect(pos, size), "components": [comp, {"type": "LocalTxt"}]}
 
 
@@ -111,8 +114,8 @@ def button(name, key, pos, method, size=(340, 96), accent=False):
     return {"name": name, "rect": rect(pos, size),
             "components": [{"type": "Image", "color": ACCENT if accent else BUTTON},
                            {"type": "Button", "onClick": [call(method)]}],
-            "children": [label("Label", key, (0, 0), size, font=30, align="MiddleCenter",
-                               color=INK if accent else TEXT, bold=True)]}
+            "children": [label("Label", key, (0, 0), (size[0] - 24, size[1]), font=30, align="MiddleCenter",
+                               color=INK if accent else TEXT, bold=True, fit=True)]}
 
 
 def chip(name, key, pos, group, on, calls=None, size=(260, 72)):
@@ -127,7 +130,7 @@ def chip(name, key, pos, group, on, calls=None, size=(260, 72)):
             "components": [{"type": "Image", "color": CHIP}, toggle],
             "children": [{"name": "Check", "rect": rect((0, -h / 2 + 4), (w, 8)),
                           "components": [{"type": "Image", "color": ACCENT, "raycastTarget": False}]},
-                         label("Label", key, (0, 3), (w - 16, h - 12), font=26, align="MiddleCenter")]}
+                         label("Label", key, (0, 3), (w - 24, h - 16), font=26, align="MiddleCenter", fit=True)]}
     return node
 
 
@@ -180,7 +183,7 @@ def dropdown(name, pos, calls, width=540):
                  "components": [{"type": "Image", "color": "#1A2028F8"}],
                  "children": [
                      {"name": "Item", "rect": {"anchor": "top", "pivot": [0.5, 1], "pos": [0, 0], "size": [width, 64]},
-                      "components": [{"type": "Image", "color": "#00000000"},
+                      "components": [{"type": "Image", "color": "#1A2028"},
                                      {"type": "Toggle", "graphic": {"ref": "@/Check", "component": "Image"}}],
                       "children": [
                           {"name": "Check", "rect": {"anchor": "stretch", "size": [0, 0]},
@@ -274,9 +277,9 @@ def phone_menu():
             caption("FrameRateCaption", "Pause.FrameRate", (R, 270)),
             chip("FPS", "Pause.Fps30", (R - 140, 200), g_fps, False),
             chip("FPSHi", "Pause.Fps60", (R + 140, 200), g_fps, True, [call("GamePause.FPSChange")]),
-            caption("ResolutionCaption", "Pause.Resolution", (R, 130)),
-            chip("Quality", "Pause.Reduced", (R - 140, 60), g_res, False),
-            chip("QualityHi", "Pause.Full", (R + 140, 60), g_res, True, [call("GamePause.QualityChange")]),
+            caption("ResolutionCaption", "Pause.Resolution", (R, 110)),
+            chip("Quality", "Pause.Reduced", (R - 140, 40), g_res, False),
+            chip("QualityHi", "Pause.Full", (R + 140, 40), g_res, True, [call("GamePause.QualityChange")]),
             button("BtnLayout", "Pause.Layout", (R, -60), "GamePause.ButtonPositionSetting", (540, 80)),
             button("BtnGamePad", "Pause.RemapPad", (R, -156), "GamePause.OpenGamePadSetup", (540, 80))]
     kids += bottom_row(-330)
@@ -309,10 +312,10 @@ def desktop_menu():
             chip("Medium", "Pause.Medium", (R - 140, 116), g_q, True, [call("GamePausePC.SetQuality", 2)]),
             chip("Low", "Pause.Low", (R + 140, 116), g_q, False, [call("GamePausePC.SetQuality", 3)]),
             caption("ResolutionCaption", "Pause.Resolution", (R, 30)),
-            chip("WinMode", "Pause.Windowed", (R, -150), None, True, [call("GamePausePC.SetWinMode")], (540, 72))]
+            chip("WinMode", "Pause.Windowed", (R + 185, -40), None, True, [call("GamePausePC.SetWinMode")], (170, 72))]
     kids += bottom_row(-330)
     # Last, so its open list is drawn over the rows below it.
-    kids.append(dropdown("Resolution", (R, -40), [call("GamePausePC.SetResolution")]))
+    kids.append(dropdown("Resolution", (R - 95, -40), [call("GamePausePC.SetResolution")], 350))
     fields = {"Sound": ref("Sound", "Slider"), "Music": ref("Music", "Slider"),
               "Resolution": ref("Resolution", "Dropdown"), "WinMode": ref("WinMode", "Toggle"),
               "Ultra": ref("Ultra", "Toggle"), "Hi": ref("Hi", "Toggle"), "Medium": ref("Medium", "Toggle"),
@@ -324,18 +327,18 @@ def desktop_menu():
 def console_menu():
     g_q = "PausePanel/Panel/QualityGroup"
     kids = [group("QualityGroup"),
-            caption("QualityCaption", "Pause.Quality", (0, 150), 700),
-            chip("Ultra", "Pause.Ultra", (-270, 80), g_q, False, [call("GamePauseSwitch.SetQuality", 0)]),
-            chip("Hi", "Pause.High", (-90, 80), g_q, False, [call("GamePauseSwitch.SetQuality", 1)], (170, 72)),
-            chip("Medium", "Pause.Medium", (90, 80), g_q, True, [call("GamePauseSwitch.SetQuality", 2)], (170, 72)),
-            chip("Low", "Pause.Low", (270, 80), g_q, False, [call("GamePauseSwitch.SetQuality", 3)], (170, 72))]
+            caption("QualityCaption", "Pause.Quality", (0, 80), 710),
+            chip("Ultra", "Pause.Ultra", (-270, 10), g_q, False, [call("GamePauseSwitch.SetQuality", 0)]),
+            chip("Hi", "Pause.High", (-90, 10), g_q, False, [call("GamePauseSwitch.SetQuality", 1)], (170, 72)),
+            chip("Medium", "Pause.Medium", (90, 10), g_q, True, [call("GamePauseSwitch.SetQuality", 2)], (170, 72)),
+            chip("Low", "Pause.Low", (270, 10), g_q, False, [call("GamePauseSwitch.SetQuality", 3)], (170, 72))]
     kids[2]["rect"]["size"] = [170, 72]
     kids[2]["children"][0]["rect"]["size"] = [170, 8]
     kids[2]["children"][1]["rect"]["size"] = [154, 60]
-    kids += bottom_row(-170, 260, 30)
+    kids += bottom_row(-130, 260, 30)
     fields = {"Ultra": ref("Ultra", "Toggle"), "Hi": ref("Hi", "Toggle"), "Medium": ref("Medium", "Toggle"),
               "Low": ref("Low", "Toggle"), "RestartButton": ref("BtnRestart")}
-    return menu("GamePauseSwitch", (960, 560), kids, fields)
+    return menu("GamePauseSwitch", (960, 460), kids, fields)
 
 
 def write(name, doc):

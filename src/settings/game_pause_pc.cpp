@@ -9,6 +9,7 @@
 #include "environment/ui_refs.h"
 #include "platform/core/log.h"
 #include "platform/core/objects.h"
+#include "platform/core/transform.h"
 #include "platform/core/time.h"
 #include "platform/scene/describe.h"
 #include "platform/render/camera_effects.h"
@@ -81,6 +82,11 @@ void GamePausePC::FillResolutions() {
   }
   if (selected >= 0) dd->SetValueWithoutNotify(selected);
   dd->RefreshShownValue();
+  // The open list is as long as the sizes it offers, so nothing shows through below them.
+  if (engine::RectTransform* list = dd->listTemplate.get())
+    if (auto* item = list->gameObject()->GetComponentInChildren<engine::Toggle>(true))
+      if (engine::RectTransform* r = item->gameObject()->rectTransform())
+        list->sizeDelta.y = r->size().y * static_cast<float>(std::max<size_t>(1, dd->options.size()));
 }
 
 void GamePausePC::SetQuality(int q) { ApplyPreset(q, Ultra.get(), Hi.get(), Medium.get(), Low.get()); }
