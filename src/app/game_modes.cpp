@@ -1,6 +1,9 @@
 #include "app/game_modes.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <iterator>
 
 #include "app/track_run.h"
 #include "events/autoplay_race.h"
@@ -8,9 +11,71 @@
 #include "environment/game_environment.h"
 #include "platform/core/log.h"
 #include "platform/scene/scene_manager.h"
+#include "platform/core/objects.h"
+#include "platform/storage/files.h"
 #include "platform/system/platform_info.h"
+#include "replay/race_recorder.h"
 
 using namespace engine;
+
+namespace {
+
+// JSON text of `s` in double quotes.
+std::string Quoted(const std::string& s) {
+  std::string out = "\"";
+  for (unsigned char c : s) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\u%04x", c);
+      out += buf;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "\"";
+}
+
+// Loads --ghost into a recorder kept across the race's scene loads, as the online screen does
+// with a downloaded ghost. False (with `error`) when the source cannot be read; a record the game
+// refuses only leaves the race without a ghost (the log says why), and `ghostJson` empty.
+bool LoadGhostOption(const std::string& source, std::string& ghostJson, std::string& error) {
+  std::string bytes;
+  if (source == "-") {
+    std::string text((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+    if (!ghostrec::FromBase64(text, bytes)) {
+      Log::Error("--ghost -: standard input is not Base64; the race runs without a ghost");
+      return true;
+    }
+  } else if (!ReadWholeFile(source, &bytes, &error)) {
+    error = "--ghost " + source + ": " + (error.empty() ? std::string("no such file") : error);
+    return false;
+  }
+  RaceRecorder* r = RaceRecorder::Instance();
+  DontDestroyOnLoad(r->gameObject());
+  if (!r->LoadRecordBytes(bytes)) return true;
+  ghostJson = "\"ghost\": {\"name\": " + Quoted(r->Name) + ", \"car\": " + std::to_string(r->CarId) +
+              ", \"samples\": " + std::to_string(r->SampleCount()) + ", \"score\": " + std::to_string(r->Scores) + "}";
+  return true;
+}
+
+// Writes the record of the run just finished, the bytes an online run would submit.
+bool SaveGhostOption(const std::string& file, std::string& error) {
+  RaceRecorder* r = RaceRecorder::instance.get();
+  if (!r || !r->RecList) {
+    error = "--save-ghost " + file + ": the run was not recorded";
+    return false;
+  }
+  if (!WriteWholeFileAtomic(std::filesystem::absolute(file), r->RecordBytes(*r->RecList), &error)) {
+    error = "--save-ghost " + file + ": " + error;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 void ApplyStartOptions(const AppOptions& opt) {
   if (!opt.lang.empty()) GameEnvironment::LanguageOverride = opt.lang;
@@ -53,8 +118,22 @@ bool StartGameMode(const AppOptions& opt, bool windowed, int& exitCode) {
   }
   if (opt.autoplay && opt.race >= 0) {
     // One race of the catalogue: briefing, race, results, payment; the outcome as one JSON line.
-    std::string json;
-    exitCode = RunAutoplayRace(opt.race, opt.tier.empty() ? "Easy" : opt.tier, json);
+    std::string json, ghostJson, error;
+    if (!opt.ghost.empty() && !LoadGhostOption(opt.ghost, ghostJson, error)) {
+      std::fprintf(stderr, "countersteer: %s\n", error.c_str());
+      exitCode = 2;
+      return false;
+    }
+    std::string saveError;
+    auto atResults = [&] {
+      if (!opt.saveGhost.empty()) SaveGhostOption(opt.saveGhost, saveError);
+    };
+    exitCode = RunAutoplayRace(opt.race, opt.tier.empty() ? "Easy" : opt.tier, json, atResults);
+    if (exitCode == 0 && !saveError.empty()) {
+      json = saveError;
+      exitCode = 1;
+    }
+    if (exitCode == 0 && !ghostJson.empty() && !json.empty() && json.back() == '}') json.insert(json.size() - 1, ", " + ghostJson);
     if (exitCode == 0) {
       std::printf("%s\n", json.c_str());
       std::fflush(stdout);

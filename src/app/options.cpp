@@ -20,6 +20,8 @@ const char* UsageText() {
          "  --race ID             race of the catalogue to drive\n"
          "  --tier NAME           Easy, Normal or Hard\n"
          "  --track NAME          a bare track (track_1 ... track_11)\n"
+         "  --save-ghost FILE     with --autoplay --race: write the run's ghost record to FILE\n"
+         "  --ghost FILE|-        with --autoplay --race: race against a ghost record (- : Base64 on stdin)\n"
          "  --demo                a headless autopilot demo drive\n"
          "  --screenshot FILE     run, write the last frame as PNG, exit\n"
          "  --seconds S           run S seconds, then exit (default: until quit; 3 with --screenshot)\n"
@@ -76,6 +78,15 @@ bool ParseOptions(const std::vector<std::string>& args, AppOptions& o, std::stri
     else if (a == "--screenshot") { if (!value(o.screenshot)) return false; }
     else if (a == "--track") { if (!value(o.track)) return false; }
     else if (a == "--tier") { if (!value(o.tier)) return false; }
+    else if (a == "--save-ghost") { if (!value(o.saveGhost)) return false; }
+    else if (a == "--ghost") {
+      // "-" is a value here (standard input), not the start of an option.
+      if (i + 1 >= args.size() || (args[i + 1] != "-" && args[i + 1].rfind("--", 0) == 0)) {
+        error = a + " needs a value";
+        return false;
+      }
+      o.ghost = args[++i];
+    }
     else if (a == "--race") {
       if (!value(v)) return false;
       char* end = nullptr;
@@ -99,6 +110,10 @@ bool ParseOptions(const std::vector<std::string>& args, AppOptions& o, std::stri
       error = "unknown option " + a;
       return false;
     }
+  }
+  if ((!o.saveGhost.empty() || !o.ghost.empty()) && !(o.autoplay && o.race >= 0)) {
+    error = std::string(o.saveGhost.empty() ? "--ghost" : "--save-ghost") + " goes with --autoplay --race ID";
+    return false;
   }
   if (!o.screenshot.empty() && !o.secondsGiven) o.seconds = 3;
   return true;

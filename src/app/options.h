@@ -19,6 +19,8 @@ struct AppOptions {
   std::string screenshot;
   std::string track;
   std::string tier;
+  std::string saveGhost;  // --save-ghost FILE: the autoplay race's record goes there
+  std::string ghost;      // --ghost FILE|-: a record to race against (- : Base64 on stdin)
   int race = -1;
   double seconds = 0;  // 0: until the game quits
   bool secondsGiven = false;

@@ -2,6 +2,7 @@
 
 #include "cars/register_cars.h"
 #include "events/register_events.h"
+#include "replay/register_replay.h"
 #include "settings/register_settings.h"
 #include "environment/game_environment.h"
 #include "environment/register_environment.h"
@@ -21,6 +22,8 @@ void RegisterAllTypes() {
   RegisterCarsTypes();
   RegisterSettingsTypes();
   RegisterEventsTypes();
+  RegisterReplayTypes();
+  InstallReplay();
   // Start-up runs when the first scene has loaded, so the hook must be in place before.
   InstallGameEnvironment();
 }

@@ -53,7 +53,7 @@ std::string TwoDecimals(double v) {
 
 }  // namespace
 
-int RunAutoplayRace(int raceId, const std::string& tierName, std::string& json) {
+int RunAutoplayRace(int raceId, const std::string& tierName, std::string& json, const std::function<void()>& atResults) {
   RegisterEventsTypes();
   RaceChallengetype type;
   if (!ParseTier(tierName, type)) {
@@ -151,6 +151,7 @@ int RunAutoplayRace(int raceId, const std::string& tierName, std::string& json) 
   const int laps = RaceEnvironment::Laps > 0 ? std::max(0, RaceEnvironment::RaceLaps - 1) : 0;
   const double time = GameGUI::Instance ? GameGUI::Instance->ElapsetTime : 0.0;
   const int paid = results->WinMoney;
+  if (atResults) atResults();
   // Leaving to the menu pays; without a menu scene to go to the payment alone is made.
   if (engine::SceneManager::BuildIndexOf(GameEnvironment::MainMenuScene()) >= 0)
     results->Exit();

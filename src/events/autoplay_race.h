@@ -5,6 +5,7 @@
 // registered.
 #pragma once
 
+#include <functional>
 #include <string>
 
 // Exit codes of RunAutoplayRace.
@@ -19,4 +20,7 @@ enum AutoplayRaceCode : int {
 // Plays race `race`, tier `tier` ("Easy", "Normal", "Hard"). On success `json` is one line
 // {"race": 1, "tier": "Easy", "score": 2400, "credits_paid": 6200, "won": true, "laps": 0,
 //  "time_s": 61.25}; otherwise `json` holds the message for the player.
-int RunAutoplayRace(int race, const std::string& tier, std::string& json);
+// `atResults`, when given, runs once the results screen is open, before it pays and leaves (the
+// run's record is still held then).
+int RunAutoplayRace(int race, const std::string& tier, std::string& json,
+                    const std::function<void()>& atResults = {});

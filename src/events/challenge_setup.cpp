@@ -115,6 +115,7 @@ void ChallengeSetup::Start() {
   if (ChallengeSetup* old = Instance.get(); old && old != this) engine::Destroy(old->gameObject());
   Instance = Ref<ChallengeSetup>(this);
   RaceMenuLinks::TopBar.Invoke(false);
+  BriefingLinks::Opened.Invoke(gameObject());
 
   const RaceSetup* race = GameEnvironment::GetRaceByIdx(Challenge_ID);
   if (race && race->OnLine)

@@ -16,6 +16,12 @@ template <class T>
 class Describer;
 }
 
+// What the briefing tells the layers above it.
+struct BriefingLinks {
+  // A briefing screen started (its object): the layers above add their parts to it.
+  static inline engine::Event<engine::GameObject*> Opened;
+};
+
 // A menu a briefing is opened from, as the briefing sees it: the league pages and the
 // special-event menu derive from this and register while they exist. The career lists register
 // as the special-event menu.

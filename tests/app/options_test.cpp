@@ -19,12 +19,19 @@ TEST(Options, ParsesValuesAndRefusesBadOnes) {
       {{"--race", "one"}, "--race needs a race number, got \"one\""},
       {{"--script"}, "--script needs a value"},
       {{"--wat"}, "unknown option --wat"},
+      {{"--autoplay", "--race", "1", "--ghost"}, "--ghost needs a value"},
+      {{"--save-ghost", "run.ghost"}, "--save-ghost goes with --autoplay --race ID"},
+      {{"--autoplay", "--track", "track_1", "--ghost", "g"}, "--ghost goes with --autoplay --race ID"},
   };
   for (auto& c : bad) {
     AppOptions x;
     EXPECT_FALSE(ParseOptions(c.args, x, err));
     EXPECT_EQ(err, c.error);
   }
+  AppOptions ghosts;
+  ASSERT_TRUE(ParseOptions({"--autoplay", "--race", "2", "--ghost", "-", "--save-ghost", "out.ghost"}, ghosts, err)) << err;
+  EXPECT_EQ(ghosts.ghost, "-");  // standard input, not an option
+  EXPECT_EQ(ghosts.saveGhost, "out.ghost");
   AppOptions shot;
   ASSERT_TRUE(ParseOptions({"--screenshot", "a.png"}, shot, err));
   EXPECT_DOUBLE_EQ(shot.seconds, 3);
