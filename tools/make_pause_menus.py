@@ -31,6 +31,7 @@ LANGS = ["en", "de", "fr", "es", "ru", "ja", "ko", "zh-CHS", "zh-CHT", "th"]
 TEXTS = {
     "Pause.Title": ("Paused", "Pause", "Pause", "Pausa", "Пауза", "ポーズ", "일시 정지", "暂停", "暫停", "หยุดชั่วคราว"),
     "Pause.Settings": ("Settings", "Einstellungen", "Réglages", "Ajustes", "Настройки", "設定", "설정", "设置", "設定", "ตั้งค่า"),
+    "Pause.Back": ("Back", "Zurück", "Retour", "Volver", "Назад", "戻る", "뒤로", "返回", "返回", "กลับ"),
     "Pause.Resume": ("Resume", "Weiter", "Reprendre", "Continuar", "Продолжить", "再開", "계속", "继续", "繼續", "เล่นต่อ"),
     "Pause.Restart": ("Restart", "Neustart", "Recommencer", "Reiniciar", "Заново", "リスタート", "다시 시작", "重新开始",
                       "重新開始", "เริ่มใหม่"),
@@ -234,8 +235,12 @@ def menu(component, panel_size, children, fields):
                            "components": [{"type": "Image", "color": ACCENT, "raycastTarget": False}]},
                           label("Title", "Pause.Title", (0, h / 2 - 70), (w - 120, 80), font=56,
                                 align="MiddleCenter", bold=True)] + children}
+    outside = {"type": "SettingsOutsideRace", "Title": {"ref": "PausePanel/Panel/Title", "component": "Text"},
+               "ResumeLabel": {"ref": "PausePanel/Panel/BtnResume/Label", "component": "Text"},
+               "RaceOnly": [{"ref": "PausePanel/Panel/BtnRestart"}, {"ref": "PausePanel/Panel/BtnMainMenu"}],
+               "Alone": {"ref": "PausePanel/Panel/BtnResume"}}
     root = {"name": "PausePanel", "rect": {"anchor": "stretch", "size": [0, 0]},
-            "components": [{"type": "Image", "color": "#000000A0"}, dict({"type": component}, **fields)],
+            "components": [{"type": "Image", "color": "#000000A0"}, dict({"type": component}, **fields), outside],
             "children": [panel]}
     # Bound calls name the menu's own component.
     def name_calls(v):

@@ -2,6 +2,7 @@
 #include "settings/pause_menus.h"
 #include "settings/quality.h"
 #include "settings/register_settings.h"
+#include "settings/settings_menu.h"
 
 void RegisterSettingsMenuTypes() {
   engine::RegisterComponent<GamePause>("GamePause");
@@ -12,4 +13,6 @@ void RegisterSettingsMenuTypes() {
   engine::RegisterComponent<Vig_tog>("Vig_tog");
   engine::RegisterComponent<FPSCounter>("FPSCounter");
   engine::RegisterComponent<Reflection_Manager>("Reflection_Manager");
+  engine::RegisterComponent<SettingsMenu>("SettingsMenu");
+  engine::RegisterComponent<SettingsOutsideRace>("SettingsOutsideRace");
 }

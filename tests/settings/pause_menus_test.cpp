@@ -12,6 +12,7 @@
 #include "platform/ui/toggle.h"
 #include "race/race_fixture.h"
 #include "settings/pause_menus.h"
+#include "settings/settings_menu.h"
 #include "support/log_capture.h"
 
 namespace {
@@ -253,6 +254,42 @@ TEST_F(PauseTest, RemappingAndTheLayoutEditorOpenNothingWithoutAPadOrATemplate) 
   menu->ButtonPositionSetting();
   EXPECT_TRUE(shown("Title")) << "the panel stays without an editor to show";
   Input::SetJoystickNames({});
+}
+
+}  // namespace
+
+namespace {
+using namespace racetest;
+
+// The garage's options open the same menus with no race behind them.
+TEST_F(RaceTest, OutsideARaceTheMenuIsASettingsScreenThatGoesBack) {
+  h.loadSceneText(R"({"objects": [{"name": "Canvas", "rect": {}, "components": [{"type": "Canvas"},
+    {"type": "SettingsMenu", "PhonePref": {"res": "Race/PausePanel"}, "DesktopPref": {"res": "Race/PausePanelPC"},
+     "ConsolePref": {"res": "Race/PausePanelSwitch"}}]}]})");
+  auto* opener = h.get("Canvas").GetComponent<SettingsMenu>();
+  opener->Open();
+  opener->Open();  // one at a time
+  h.frame();
+  ASSERT_EQ(h.get("Canvas").transform().children().size(), 1u);
+  EXPECT_EQ(h.text("Canvas/PausePanel/Panel/Title"), "Settings");
+  EXPECT_EQ(h.text("Canvas/PausePanel/Panel/BtnResume/Label"), "Back");
+  EXPECT_FALSE(h.get("Canvas/PausePanel/Panel/BtnRestart").activeSelf());
+  EXPECT_FALSE(h.get("Canvas/PausePanel/Panel/BtnMainMenu").activeSelf());
+  auto* music = h.get("Canvas/PausePanel/Panel/Music").GetComponent<Slider>();
+  music->SetValue(0.25f);
+  EXPECT_FLOAT_EQ(MyPlayerPrefs::GetFloat("MusicVolume"), 0.25f);
+  EXPECT_FLOAT_EQ(AudioListener::volume, GameEnvironment::SoundVolume * 0.5f) << "nothing is paused here";
+  bool cursorOff = false;
+  auto watch = GameEnvironment::OnCursorSwitch.Add([&](bool on) { cursorOff |= !on; });
+  ASSERT_TRUE(h.click("Canvas/PausePanel/Panel/BtnResume"));
+  h.frame();
+  EXPECT_EQ(h.find("Canvas/PausePanel"), nullptr);
+  EXPECT_FALSE(cursorOff) << "the garage keeps its pointer";
+  EXPECT_EQ(Time::timeScale, 1);
+  GameEnvironment::OnCursorSwitch.Remove(watch);
+  opener->Open();
+  h.frame();
+  EXPECT_NE(h.find("Canvas/PausePanel"), nullptr) << "opens again once closed";
 }
 
 }  // namespace
