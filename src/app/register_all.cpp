@@ -3,6 +3,7 @@
 #include "cars/register_cars.h"
 #include "events/register_events.h"
 #include "replay/register_replay.h"
+#include "online/register_online.h"
 #include "settings/register_settings.h"
 #include "environment/game_environment.h"
 #include "environment/register_environment.h"
@@ -24,6 +25,7 @@ void RegisterAllTypes() {
   RegisterEventsTypes();
   RegisterReplayTypes();
   InstallReplay();
+  RegisterOnlineTypes();
   // Start-up runs when the first scene has loaded, so the hook must be in place before.
   InstallGameEnvironment();
 }

@@ -497,6 +497,7 @@ bool BuildTrack(const TrackData& data, Track* out, std::string* error) {
     RacingLinePoint& p = line.points[i];
     p.position = pts[i];
     p.offset = offset[i];
+    p.halfWidth = t.centre[i].width * 0.5f;
     p.grip = PropertiesOf(t.centre[i].surface).grip;
     if (i > 0) ld += Vec3::Distance(pts[i - 1], pts[i]);
     p.distance = ld;

@@ -82,6 +82,7 @@ struct RacingLinePoint {
   float curvature = 0;  // 1/m, positive turning right
   float grip = 1;       // surface grip factor under it
   float offset = 0;     // m right of the centre line
+  float halfWidth = 0;  // m from the centre line to either road edge (0: not known)
 };
 
 struct RacingLine {
