@@ -229,7 +229,7 @@ def menu(component, panel_size, children, fields):
     """The root: a dimmed backdrop over the race with the glass panel in the middle."""
     w, h = panel_size
     panel = {"name": "Panel", "rect": rect((0, 0), panel_size),
-             "components": [{"type": "Image", "color": GLASS}],
+             "components": [{"type": "Image", "color": GLASS, "sprite": "Race/Pics/Panel", "imageType": "Sliced"}],
              "children": [{"name": "Accent", "rect": {"anchor": "top", "pivot": [0.5, 1], "pos": [0, 0],
                                                        "size": [w, 6]},
                            "components": [{"type": "Image", "color": ACCENT, "raycastTarget": False}]},
