@@ -21,6 +21,7 @@
 #include "platform/system/content_faults.h"
 #include "platform/system/paths.h"
 #include "platform/system/quit_signals.h"
+#include "settings/quality.h"
 #if CS_HAVE_SDL
 #include "platform/backend/sdl/window_backend.h"
 #endif
@@ -127,6 +128,8 @@ int main(int argc, char** argv) {
     CloseDefaultStores();
     return code;
   }
+
+  if (opt.fps) CreateFpsOverlay();
 
 #if CS_HAVE_SDL
   if (windowed) {

@@ -31,6 +31,7 @@ const char* UsageText() {
          "  --demo                a headless autopilot demo drive\n"
          "  --screenshot FILE     run, write the last frame as PNG, exit\n"
          "  --seconds S           run S seconds, then exit (default: until quit; 3 with --screenshot)\n"
+         "  --fps                 show the frame-rate counter (last, average, lowest and highest)\n"
          "  --account ACTION      register, login or logout, then exit (one JSON line; with\n"
          "                        --email E [--name N] --password-stdin; exit 3 on an online error)\n"
          "  --email E             the account's e-mail address\n"
@@ -90,6 +91,7 @@ bool ParseOptions(const std::vector<std::string>& args, AppOptions& o, std::stri
     else if (a == "--headless") o.headless = true;
     else if (a == "--autoplay") o.autoplay = true;
     else if (a == "--demo") o.demo = true;
+    else if (a == "--fps") o.fps = true;
     else if (a == "--tandem") o.tandem = true;
     else if (a == "--online") o.online = true;
     else if (a == "--watch") { if (!value(o.watch)) return false; }

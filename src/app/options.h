@@ -10,6 +10,7 @@ struct AppOptions {
   bool headless = false;
   bool autoplay = false;
   bool demo = false;
+  bool fps = false;  // the frame-rate counter over every scene
   bool tandem = false;  // with --autoplay --track: a second autopilot follows the first
   std::string dataDir;
   std::string server;

@@ -15,6 +15,7 @@
 #include "platform/core/scene.h"
 #include "platform/scene/describe.h"
 #include "platform/scene/scene_manager.h"
+#include "platform/system/platform_info.h"
 #include "platform/ui/graphic.h"
 #include "platform/vehicle/dashboard.h"
 #include "race/car_link.h"
@@ -141,6 +142,8 @@ void GameGUI::Update() {
 
 void GameGUI::OnDestroy() {
   if (Instance.get() == this) Instance.reset();
+  // A scene change while paused must not leave the next scene frozen and silent.
+  if (Pause) LeavePause();
   RaceHooks::OnHudEnd.Invoke();  // the recorder goes with the drive
   GameEnvironment::OnCursorSwitch.Invoke(true);
 }
@@ -227,20 +230,43 @@ void GameGUI::Win() {
   Finish();
 }
 
+engine::GameObject* GameGUI::PauseMenuTemplate() const {
+  const engine::RuntimePlatform platform = engine::GetRuntimePlatform();
+  engine::GameObject* own = nullptr;
+  if (platform == engine::RuntimePlatform::Switch)
+    own = PausePrefSwitch.get();
+  else if (!engine::IsMobilePlatform(platform))
+    own = PausePrefPC.get();
+  return own ? own : PausePref.get();
+}
+
 void GameGUI::ButtonPause() {
+  if (Pause) return;
   HideCarControls();
   Pause = true;
   engine::Time::timeScale = 0;
   engine::AudioListener::volume = 0;
   Show(Top, false);
   Show(ShootCamBtn, false);
-  OpenScreen(PausePref.get(), transform());
+  OpenScreen(PauseMenuTemplate(), transform());
+}
+
+void GameGUI::LeavePause() {
+  Pause = false;
+  engine::Time::timeScale = 1;
+  engine::AudioListener::volume = GameEnvironment::SoundVolume * 0.5f;
+}
+
+void GameGUI::Resume() {
+  LeavePause();
+  if (RCC* rcc = RCC::Instance.get()) Show(rcc->CarControlUI, true);
+  Show(Top, true);
+  Show(ShootCamBtn, true);
 }
 
 void GameGUI::ButtonRestart() {
   engine::Log::Info("Set Pause");
-  Pause = false;
-  engine::Time::timeScale = 1;
+  LeavePause();
   if (RaceEnvironment::SceneName.empty())
     GameEnvironment::LoadLevel(engine::SceneManager::GetActiveScene().name(), "", FadeInPref.get());
   else
@@ -248,8 +274,7 @@ void GameGUI::ButtonRestart() {
 }
 
 void GameGUI::ButtonToMainMenu() {
-  Pause = false;
-  engine::Time::timeScale = 1;
+  LeavePause();
   RaceEnvironment::Reset();
   GameEnvironment::LoadLevel(GameEnvironment::MainMenuScene(), "", FadeInPref.get());
 }
@@ -278,7 +303,9 @@ void GameGUI::describe(Describer<GameGUI>& d) {
   d.field("ShootCamBtn", &GameGUI::ShootCamBtn, "photo button");
   d.field("Counter", &GameGUI::Counter, "start lights");
   d.field("CounterSound", &GameGUI::CounterSound, "sound player of the start lights");
-  d.field("PausePref", &GameGUI::PausePref, "pause menu template");
+  d.field("PausePref", &GameGUI::PausePref, "pause menu template of phones (and the fallback)");
+  d.field("PausePrefPC", &GameGUI::PausePrefPC, "pause menu template of the desktop");
+  d.field("PausePrefSwitch", &GameGUI::PausePrefSwitch, "pause menu template of the console");
   d.field("FinishPref", &GameGUI::FinishPref, "default results template");
   d.field("FadeInPref", &GameGUI::FadeInPref, "loading screen template");
   d.field("EndBlip", &GameGUI::EndBlip, "sound player of the last-seconds beep");
@@ -295,6 +322,7 @@ void GameGUI::describe(Describer<GameGUI>& d) {
   d.method("Win", &GameGUI::Win);
   d.method("SetQuality", &GameGUI::SetQuality);
   d.method("ButtonPause", &GameGUI::ButtonPause);
+  d.method("Resume", &GameGUI::Resume);
   d.method("ButtonRestart", &GameGUI::ButtonRestart);
   d.method("ButtonToMainMenu", &GameGUI::ButtonToMainMenu);
   d.method("ButtonChangeCamera", &GameGUI::ButtonChangeCamera);

@@ -33,6 +33,9 @@ class GameGUI : public engine::Component {
   engine::Ref<engine::GameObject> Counter;  // start lights
   engine::Ref<SoundPlayer> CounterSound;
   engine::Ref<engine::GameObject> PausePref, FinishPref, FadeInPref;  // templates
+  // The pause menus of the desktop and the console builds; PausePref (the phone menu) where
+  // the build's own is missing.
+  engine::Ref<engine::GameObject> PausePrefPC, PausePrefSwitch;
   engine::Ref<SoundPlayer> EndBlip;
   std::vector<engine::Ref<engine::GameObject>> OffMedObj;  // shown only at high quality
   std::vector<engine::Ref<engine::Component>> OffMedCom, OffPost;  // enabled only at high quality
@@ -51,7 +54,13 @@ class GameGUI : public engine::Component {
   void SetQuality();
   void Finish();
   void Win();
+  // Ignored while paused: one pause menu at a time.
   void ButtonPause();
+  // The HUD's side of leaving the pause menu: clears Pause, shows the race controls, the top
+  // bar and the photo button, restores the game clock and the listener volume.
+  void Resume();
+  // The pause menu template of the build the game runs as.
+  engine::GameObject* PauseMenuTemplate() const;
   void ButtonRestart();
   void ButtonToMainMenu();
   void ButtonChangeCamera();
@@ -71,6 +80,8 @@ class GameGUI : public engine::Component {
   engine::Routine CarHold();
   engine::Routine DriftFlash(engine::Color colour, int penalty);
   engine::Routine ScoreFlash();
+  // Every way out of a pause: the game clock runs and the listener plays again.
+  static void LeavePause();
   engine::Ref<engine::GameObject> car_;
 };
 

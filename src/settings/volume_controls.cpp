@@ -8,6 +8,7 @@
 #include "platform/ui/slider.h"
 #include "race/register_race.h"
 #include "settings/play_sound.h"
+#include "settings/register_settings.h"
 
 using engine::Describer;
 using engine::Ref;
@@ -123,4 +124,5 @@ void RegisterSettingsTypes() {
   engine::RegisterComponent<Sound_Manager>("Sound_Manager");
   engine::RegisterComponent<Music_Manager>("Music_Manager");
   engine::RegisterComponent<CustomSoundSwith>("CustomSoundSwith");
+  RegisterSettingsMenuTypes();
 }

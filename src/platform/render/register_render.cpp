@@ -2,6 +2,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/render/camera.h"
+#include "platform/render/camera_effects.h"
 #include "platform/render/light.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/particles.h"
@@ -19,6 +20,8 @@ void RegisterRenderTypes() {
   RegisterEnum<LightShadows>({{"None", 0}, {"Hard", 1}, {"Soft", 2}});
   RegisterEnum<SimulationSpace>({{"Local", 0}, {"World", 1}});
   RegisterComponent<Camera>("Camera");
+  RegisterComponent<VignetteAndChromaticAberration>("VignetteAndChromaticAberration");
+  RegisterComponent<CameraMotionBlur>("CameraMotionBlur");
   RegisterComponent<Light>("Light");
   RegisterComponent<MeshFilter>("MeshFilter");
   RegisterComponent<MeshRenderer>("MeshRenderer");

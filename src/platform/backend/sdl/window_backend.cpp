@@ -11,10 +11,12 @@
 
 #include "platform/audio/audio_source.h"
 #include "platform/backend/sdl/gl_common.h"
+#include "platform/backend/sdl/post_effects.h"
 #include "platform/backend/sdl/scene_renderer.h"
 #include "platform/backend/sdl/sdl_input.h"
 #include "platform/backend/sdl/ui_renderer.h"
 #include "platform/core/log.h"
+#include "platform/core/time.h"
 #include "platform/core/transform.h"
 #include "platform/input/input.h"
 #include "platform/render/render_device.h"
@@ -161,6 +163,7 @@ struct WindowBackend::Impl : public RenderDevice {
   GpuCache cache;
   SceneRenderer scene{cache};
   UiRenderer ui{cache};
+  PostEffects post;
   SdlAudioOutput audio;
   bool audioOpen = false;
   SdlPads pads;
@@ -281,6 +284,7 @@ WindowBackend::~WindowBackend() {
   I.pads.shutdown();
   if (I.gl) {
     I.scene.shutdown();
+    I.post.shutdown();
     I.ui.shutdown();
     I.cache.clear();
     I.releaseTargets();
@@ -335,7 +339,7 @@ std::unique_ptr<WindowBackend> CreateWindowBackend(const WindowOptions& options,
   SDL_GL_MakeCurrent(I.window, I.gl);
   I.vsyncActive = options.vsync && SDL_GL_SetSwapInterval(1) == 0;
   if (!options.vsync) SDL_GL_SetSwapInterval(0);
-  if (!I.scene.init(error) || !I.ui.init(error)) {
+  if (!I.scene.init(error) || !I.post.init(error) || !I.ui.init(error)) {
     error = "renderer: " + error;
     return nullptr;
   }
@@ -451,6 +455,7 @@ void WindowBackend::render() {
   if (!I.drawing) return;
   I.ensureTargets();
   bool drew = I.scene.renderAll(I.sceneFbo, I.fbW, I.fbH, s);
+  if (drew) I.post.apply(I.sceneFbo, I.fbW, I.fbH, Time::unscaledDeltaTime);
   glBindFramebuffer(GL_FRAMEBUFFER, I.sceneFbo);
   if (!drew) {
     glViewport(0, 0, I.fbW, I.fbH);

@@ -1,0 +1,37 @@
+// Internal to the window backend: the main camera's image effects (vignette with chromatic
+// aberration, motion blur), applied to the 3D view before the interface is drawn over it.
+#pragma once
+
+#include <epoxy/gl.h>
+
+#include <string>
+
+namespace engine {
+
+class Camera;
+
+class PostEffects {
+ public:
+  bool init(std::string& error);
+  void shutdown();
+  // Runs the effects the main camera has switched on over `sceneFbo` (w x h pixels, may be
+  // multisampled); does nothing when none is on. `realDelta` is the frame's real seconds.
+  void apply(GLuint sceneFbo, int w, int h, float realDelta);
+
+ private:
+  struct Target {
+    GLuint fbo = 0, tex = 0;
+  };
+  void ensureSize(int w, int h);
+  void release();
+  void drawInto(GLuint fbo);
+
+  GLuint vao_ = 0, blend_ = 0, lens_ = 0;
+  Target resolved_, history_[2];
+  int w_ = 0, h_ = 0;
+  int current_ = 0;           // history_ written last
+  bool historyValid_ = false; // history_[current_] holds the previous blurred picture
+  const Camera* lastCamera_ = nullptr;
+};
+
+}  // namespace engine
