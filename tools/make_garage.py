@@ -417,7 +417,13 @@ def options():
                     [call("Canvas", "Menu_Buttons.Controller_Type_UI")]),
              button("Tilt", rect((0, 0), (444, 64)), "Garage.ControlsTilt",
                     [call("Canvas", "Menu_Buttons.Controller_Type_Accel")]),
-             text("KeysHint", rect((0, 0), (444, 70)), "Garage.KeysHint", F_LABEL - 1, "UpperLeft", MUTED)]
+             text("KeysHint", rect((0, 0), (444, 70)), "Garage.KeysHint", F_LABEL - 1, "UpperLeft", MUTED),
+             # The same menus as a paused race, opened over the whole garage canvas.
+             button("Settings", rect((0, 0), (444, 64)), "Garage.Settings",
+                    [call("Canvas/Options/Panel/Settings", "SettingsMenu.Open")],
+                    extra=[{"type": "SettingsMenu", "PhonePref": {"res": "Race/PausePanel"},
+                            "DesktopPref": {"res": "Race/PausePanelPC"},
+                            "ConsolePref": {"res": "Race/PausePanelSwitch"}, "Parent": {"ref": "Canvas/Options"}}])]
     for name, key in links:
         items.append(button(name, rect((0, 0), (444, 56)), key, [call("Canvas", "Menu_Buttons.%s" % name)], F_LABEL))
     items.append(button("FashionGear", rect((0, 0), (444, 56)), "Garage.FashionGear",
