@@ -23,6 +23,8 @@ void CareerList::ShowCareer(int idx) {
 
 void CareerList::StartRace(int Idx) {
   if (GameManager* gm = GameManager::Instance.get()) gm->PlaySound(gm->GUIui);
+  // The briefing comes back to the menu it was opened from (the event pages register too).
+  Special = engine::Ref<EventMenu>(this);
   const RaceSetup* race = GameEnvironment::GetRaceByIdx(Idx);
   engine::GameObject* pref = race && race->StartUI ? race->StartUI.get() : ChallengePref.get();
   if (!pref) return;
