@@ -72,7 +72,10 @@ void ProEvents::Rebuild() {
     }
     b->Challenge_ID = id;
     const RaceSetup* race = GameEnvironment::GetRaceByIdx(id);
-    if (auto* img = b->gameObject()->GetComponent<engine::Image>(); img && race) img->SetSprite(race->ButtonPic);
+    // The picture sits on the button's "Pic" child when it has one, over the button's own colour.
+    engine::Transform* picAt = b->transform().Find("Pic");
+    engine::GameObject* picObj = picAt ? picAt->gameObject() : b->gameObject();
+    if (auto* img = picObj->GetComponent<engine::Image>(); img && race) img->SetSprite(race->ButtonPic);
     if (auto* txt = b->gameObject()->GetComponentInChildren<engine::Text>(true))
       txt->text = engine::Format("#{0}  {1}", id, GameEnvironment::LocalText("Main.ProEvent"));
     b->StrBlokers = i == 0 ? std::string() : engine::Format("{0},{0}_Normal,{0}_Hard", week_.races[i - 1]);

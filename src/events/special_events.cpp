@@ -92,6 +92,7 @@ void SpecialEvents::Rebuild() {
   Instance = engine::Ref<SpecialEvents>(this);
   built_ = true;
   const engine::DateTime now = engine::Clock::Now();
+  builtAt_ = {now.ticks - now.ticks % engine::TimeSpan::kTicksPerSecond};
   day_ = calendar::ComputeSpecialDay(now, DayEvent);
   if (engine::Text* t = DayText.get()) t->text = GameEnvironment::LocalText(std::string("Ev.Day.") + calendar::DayName(now));
   for (auto& r : timer) {
@@ -183,6 +184,12 @@ void SpecialEvents::ShowWeekend() {
   Show(WeekendPage, true);
 }
 
+void SpecialEvents::ShowPro() {
+  if (GameManager* gm = GameManager::Instance.get()) gm->PlaySound(gm->GUIui);
+  ShowMenu(false);
+  Show(ProPage, true);
+}
+
 void SpecialEvents::ShowMain() {
   if (leagueSetup* l = leagueSetup::Current()) l->gameObject()->SetActive(false);
   Special = engine::Ref<EventMenu>(this);
@@ -218,11 +225,13 @@ void SpecialEvents::describe(engine::Describer<SpecialEvents>& d) {
   d.field("EventTitle", &SpecialEvents::EventTitle, "the card's title");
   d.field("DayText", &SpecialEvents::DayText, "the day's name");
   d.field("WeekendPage", &SpecialEvents::WeekendPage, "the weekend event's league page");
+  d.field("ProPage", &SpecialEvents::ProPage, "the pro week's league page");
   d.method("Rebuild", &SpecialEvents::Rebuild);
   d.method("StartRace", &SpecialEvents::StartRace);
   d.method("BtnClick", &SpecialEvents::BtnClick);
   d.method("Reject", &SpecialEvents::Reject);
   d.method("ShowWeekend", &SpecialEvents::ShowWeekend);
+  d.method("ShowPro", &SpecialEvents::ShowPro);
   d.method("ShowMain", &SpecialEvents::ShowMain);
   d.method("Open", &SpecialEvents::Open);
   d.method("Close", &SpecialEvents::Close);

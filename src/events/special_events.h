@@ -49,10 +49,12 @@ class SpecialEvents : public EventMenu {
   engine::Ref<engine::Text> EventTitle;     // the day's race or the weekend event
   engine::Ref<engine::Text> DayText;        // the day's name
   engine::Ref<engine::GameObject> WeekendPage;  // the weekend event's league page
+  engine::Ref<engine::GameObject> ProPage;      // the pro week's league page
 
   // Where the calendar stood at the last build, and whether a build of this process cleared the
   // week's flags.
   const calendar::SpecialDay& day() const { return day_; }
+  engine::DateTime builtAt() const { return builtAt_; }
   bool built() const { return built_; }
   bool cleared() const { return cleared_; }
   // What the card's click does now: "race", "weekend" or "reject".
@@ -64,6 +66,7 @@ class SpecialEvents : public EventMenu {
   void Reject();
   // The card's weekend click: the weekend page instead of the menu.
   void ShowWeekend();
+  void ShowPro();
   // Back from a league page to the menu.
   void ShowMain();
   void Open();
@@ -81,6 +84,7 @@ class SpecialEvents : public EventMenu {
  private:
   void SetMarks(bool a, bool b, bool c);
   calendar::SpecialDay day_;
+  engine::DateTime builtAt_;
   bool built_ = false;
   bool cleared_ = false;
   std::string action_ = "reject";
