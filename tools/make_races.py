@@ -460,7 +460,8 @@ def localised(o):
 
 
 def timer_obj(name, pos, size, font, end_call, seconds=True, label=None):
-    """A count-down the page gives its end moment; its end calls `end_call` on the page."""
+    """A count-down the page gives its end moment (the page watches that moment itself, since a
+    hidden count-down does not tick)."""
     children = [text("Time", (0, 0), size, "", font, color="#FFD54F")]
     if label:
         children.insert(0, text("Label", (0, size[1]), size, label, 22, color="#B0BEC5"))
@@ -541,7 +542,7 @@ def events_page(day_event):
         text("Day", (0, 250), (700, 40), "", 26, color="#B0BEC5"),
         card_btn,
         text("AllDone", (0, -170), (700, 40), "Ev.Done", 26, color="#FFD54F", active=False),
-        timer_obj("DayTimer", (0, -270), (400, 50), 36, ("Menu/Special/DayTimer", "SpecialEvents.Rebuild"),
+        timer_obj("DayTimer", (0, -270), (400, 50), 36, ("Menu/Special/DayTimer", None),
                   label="Ev.LeftToday"),
         panel("ComingSoon", (0, 40), (640, 300), "#263238", [text("Label", (0, 0), (620, 60), "Ev.ComingSoon", 36)],
               active=False),
@@ -550,7 +551,7 @@ def events_page(day_event):
         text("Caption", (0, 300), (700, 60), "Ev.Pro", 38),
         {"name": "Pic", "rect": rect((0, 150), (504, 192)), "components": [{"type": "Image", "sprite": ""}]},
         button("BtnPro", (0, -60), (560, 100), "Ev.ProOpen", [call("SpecialEvents", "SpecialEvents.ShowPro")]),
-        timer_obj("WeekTimer", (0, -250), (400, 50), 36, ("Menu/ProCard/WeekTimer", "ProEvents.Rebuild"),
+        timer_obj("WeekTimer", (0, -250), (400, 50), 36, ("Menu/ProCard/WeekTimer", None),
                   label="Ev.WeekEnds"),
         panel("ComingSoon", (0, -60), (600, 130), "#263238",
               [text("Label", (0, 0), (580, 110), "Ev.ProOff", 28)], active=False),

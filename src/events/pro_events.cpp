@@ -20,6 +20,10 @@ void ProEvents::OnDestroy() {
   if (Instance.get() == this) Instance.reset();
 }
 
+void ProEvents::Update() {
+  if (built_ && !(engine::Clock::Now() < week_.weekEnd)) Rebuild();
+}
+
 int ProEvents::DaysShown() const {
   if (week_.state != calendar::ProWeek::State::Event) return 0;
   return static_cast<int>(std::min(Days.size(), week_.races.size()));

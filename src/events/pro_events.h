@@ -43,6 +43,8 @@ class ProEvents : public engine::Component {
 
   void Awake() override { Instance = engine::Ref<ProEvents>(this); }
   void Start() override { Rebuild(); }
+  // The week's count-down does not tick while the page is closed: the page watches its end.
+  void Update() override;
   void OnApplicationFocus(bool focused) override {
     if (focused) Rebuild();
   }

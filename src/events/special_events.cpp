@@ -82,6 +82,10 @@ void SpecialEvents::OnDestroy() {
   if (Special.get() == this) Special.reset();
 }
 
+void SpecialEvents::Update() {
+  if (built_ && !(engine::Clock::Now() < rebuildAt_)) Rebuild();
+}
+
 void SpecialEvents::SetMarks(bool a, bool b, bool c) {
   Show(Compleet, a);
   Show(Compleet1, b);
@@ -94,6 +98,7 @@ void SpecialEvents::Rebuild() {
   const engine::DateTime now = engine::Clock::Now();
   builtAt_ = {now.ticks - now.ticks % engine::TimeSpan::kTicksPerSecond};
   day_ = calendar::ComputeSpecialDay(now, DayEvent);
+  rebuildAt_ = now < calendar::SpecialStart() ? calendar::SpecialStart() : calendar::NextMidnight(now);
   if (engine::Text* t = DayText.get()) t->text = GameEnvironment::LocalText(std::string("Ev.Day.") + calendar::DayName(now));
   for (auto& r : timer) {
     if (UI_Timer* t = r.get()) {

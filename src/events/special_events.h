@@ -74,6 +74,9 @@ class SpecialEvents : public EventMenu {
 
   void Awake() override;
   void Start() override { Rebuild(); }
+  // The day's count-down does not tick while the page is closed, so the page itself watches
+  // for the moment it ends (midnight, or the calendar's start).
+  void Update() override;
   void OnApplicationPause(bool) override { Rebuild(); }
   void OnApplicationFocus(bool focused) override {
     if (focused) Rebuild();
@@ -85,6 +88,7 @@ class SpecialEvents : public EventMenu {
   void SetMarks(bool a, bool b, bool c);
   calendar::SpecialDay day_;
   engine::DateTime builtAt_;
+  engine::DateTime rebuildAt_;
   bool built_ = false;
   bool cleared_ = false;
   std::string action_ = "reject";
