@@ -510,8 +510,8 @@ def league_page(name, title, blocks, back):
                             "LoadingPref": {"res": "Events/Loading"},
                             "RestrictionPref": {"res": "Events/RestrictionPanel"}}],
             "children": [{"name": "Page", "rect": {"anchor": "stretch"},
-                          "components": [{"type": "Image", "color": "#0B0F14F4"}],
-                          "children": [text("Title", (0, 430), (1200, 80), title, 48)] + blocks + [back]}]}
+                          "components": [{"type": "Image", "color": "#0B0F14"}],
+                          "children": [text("Title", (0, 380), (1200, 80), title, 48)] + blocks + [back]}]}
 
 
 def events_page(day_event):
@@ -537,7 +537,7 @@ def events_page(day_event):
     card_btn = panel("EventBtn", (0, 40), (640, 300), "#263238",
                      [text("Title", (0, 70), (620, 60), "", 34)] + marks,
                      [{"type": "Button", "onClick": []}])
-    special = panel("Special", (-420, 0), (760, 700), "#1B2430E8", [
+    special = panel("Special", (-420, -20), (760, 700), "#1B2430E8", [
         text("Caption", (0, 300), (700, 60), "Ev.Special", 38),
         text("Day", (0, 250), (700, 40), "", 26, color="#B0BEC5"),
         card_btn,
@@ -547,7 +547,7 @@ def events_page(day_event):
         panel("ComingSoon", (0, 40), (640, 300), "#263238", [text("Label", (0, 0), (620, 60), "Ev.ComingSoon", 36)],
               active=False),
     ])
-    pro = panel("ProCard", (420, 0), (760, 700), "#1B2430E8", [
+    pro = panel("ProCard", (420, -20), (760, 700), "#1B2430E8", [
         text("Caption", (0, 300), (700, 60), "Ev.Pro", 38),
         {"name": "Pic", "rect": rect((0, 150), (504, 192)), "components": [{"type": "Image", "sprite": ""}]},
         button("BtnPro", (0, -60), (560, 100), "Ev.ProOpen", [call("SpecialEvents", "SpecialEvents.ShowPro")]),
@@ -557,9 +557,9 @@ def events_page(day_event):
               [text("Label", (0, 0), (580, 110), "Ev.ProOff", 28)], active=False),
     ])
     menu = {"name": "Menu", "active": False, "rect": {"anchor": "stretch"},
-            "components": [{"type": "Image", "color": "#0B0F14F4"}],
-            "children": [text("Title", (0, 460), (900, 80), "Ev.Title", 48), special, pro,
-                         button("Close", (800, 460), (240, 70), "Ev.Close",
+            "components": [{"type": "Image", "color": "#0B0F14"}],
+            "children": [text("Title", (0, 400), (900, 80), "Ev.Title", 48), special, pro,
+                         button("Close", (0, -450), (320, 80), "Ev.Close",
                                 [call("SpecialEvents", "SpecialEvents.Close")])]}
     page = {
         "name": "SpecialEvents",
