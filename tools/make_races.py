@@ -427,9 +427,7 @@ def career_lists(races, tracks):
                       "active": i == 0})
         tabs.append(button("Tab_" + career, (-720 + 360 * i, 430), (340, 80), career,
                            [call("CareerLists", "CareerList.ShowCareer", i)], 30))
-    # The calendar's races live on the event pages, which clear their flags every week.
-    tabs.append(localised(button("Tab_Events", (-720 + 360 * len(groups), 430), (340, 80), "Ev.Title",
-                                 [call("SpecialEvents", "SpecialEvents.Open", find=True)], 30)))
+    # The calendar's races are on the event pages only: their flags are cleared every week.
     return {
         "name": "CareerLists",
         "rect": {"anchor": "stretch"},
@@ -565,7 +563,8 @@ def events_page(day_event):
         "name": "SpecialEvents",
         "rect": {"anchor": "stretch"},
         "components": [
-            {"type": "Canvas"},
+            # Over the garage's menus, under its focus pointer.
+            {"type": "Canvas", "sortingOrder": 10},
             {"type": "SpecialEvents", "Menu": {"ref": "Menu"},
              "ChallengePref": {"res": "Events/ChallengeSetup"}, "LoadingPref": {"res": "Events/Loading"},
              "RestrictionPref": {"res": "Events/RestrictionPanel"},

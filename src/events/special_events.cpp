@@ -210,6 +210,7 @@ void SpecialEvents::Open() {
 void SpecialEvents::Close() {
   if (leagueSetup* l = leagueSetup::Current()) l->gameObject()->SetActive(false);
   ShowMenu(false);
+  RaceMenuLinks::ToMainMenu.Invoke();
 }
 
 void SpecialEvents::describe(engine::Describer<SpecialEvents>& d) {
