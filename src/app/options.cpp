@@ -133,7 +133,6 @@ bool ParseOptions(const std::vector<std::string>& args, AppOptions& o, std::stri
     else if (a == "--tandem") o.tandem = true;
     else if (a == "--events") o.events = true;
     else if (a == "--now") { if (!value(o.now)) return false; }
-    else if (a == "--data-dir") { if (!value(o.dataDir)) return false; }
     else if (a == "--online") o.online = true;
     else if (a == "--watch") { if (!value(o.watch)) return false; }
     else if (a == "--data-dir") {
