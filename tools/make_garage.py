@@ -181,7 +181,7 @@ def main_menu(all_races, titles):
     pages = [main]
     for career, rs in groups:
         pages.append(race_page("Career_" + career, "Garage.Career." + career, rs, titles))
-    pages.append(race_page("Special_Events", "Garage.SpecialEvents", event_races, titles))
+    # The calendar's races are on the event pages (Events/SpecialEvents), never in a list here.
     return obj("MainMenu", rect((0, 0), (0, 0), "stretch"), [], pages)
 
 
@@ -519,7 +519,7 @@ def canvas(all_races, titles, paints):
             "Canvas/Tuning/Panel/Back", "Canvas/Tracks/Back", "Canvas/Options/Panel/Back",
             "Canvas/MainMenu/Career_Beginner/Back", "Canvas/MainMenu/Career_Amateur/Back",
             "Canvas/MainMenu/Career_Professional/Back", "Canvas/MainMenu/Career_Special/Back",
-            "Canvas/MainMenu/Special_Events/Back", "Canvas/MainMenu/Main/StripBack"]],
+            "SpecialEvents/Menu/Close", "Canvas/MainMenu/Main/StripBack"]],
     }
     for key, name in (("Target_Main_Menu", "Target_Main_Menu"), ("Target_Car_Selection", "Target_Car_Selection"),
                       ("Target_Wheel_Selection", "Target_Wheel_Selection"),
@@ -532,7 +532,7 @@ def canvas(all_races, titles, paints):
                   "Career_Amateur": {"ref": "Canvas/MainMenu/Career_Amateur"},
                   "Career_Professional": {"ref": "Canvas/MainMenu/Career_Professional"},
                   "Career_Special": {"ref": "Canvas/MainMenu/Career_Special"},
-                  "Special_Events": {"ref": "Canvas/MainMenu/Special_Events"}}
+                  "Special_Events": {"ref": "SpecialEvents/Menu"}}
     # The career list opens the briefings; its pages are this garage's, so it keeps none itself.
     careers = {"type": "CareerList", "Menu": {"ref": "Canvas/MainMenu"}, "ChallengePref": {"res": "Events/ChallengeSetup"},
                "LoadingPref": {"res": "Events/Loading"}, "RestrictionPref": {"res": "Events/RestrictionPanel"},
@@ -565,6 +565,8 @@ def scene(all_races, titles, paints):
         {"name": "EventSystem", "components": [{"type": "EventSystem"}]},
         focus_pointer(),
         canvas(all_races, titles, paints),
+        # The calendar's event pages, over the menus; the events card opens them.
+        {"name": "SpecialEvents", "template": "Events/SpecialEvents"},
     ]}
 
 
@@ -575,9 +577,9 @@ def main():
     flags()
     sc = scene(all_races, titles, paints)
     templates = {}
-    root = sc["objects"][-1]
+    root = [o for o in sc["objects"] if o.get("name") == "Canvas"][0]
     main = [c for c in root["children"] if c.get("name") == "MainMenu"][0]
-    for page in ["Career_" + c for c in CAREERS] + ["Special_Events"]:
+    for page in ["Career_" + c for c in CAREERS]:
         extract(main, "Canvas/MainMenu", page, templates)
     for section in ("MainMenu", "CarSelection", "Wheels", "Paint", "Tuning", "Tracks", "Options"):
         extract(root, "Canvas", section, templates)

@@ -6,7 +6,13 @@
 #include <iterator>
 #include <cstdlib>
 
+#include "app/options.h"
 #include "app/track_run.h"
+#include "environment/my_player_prefs.h"
+#include "events/events_report.h"
+#include "events/pro_events.h"
+#include "events/special_events.h"
+#include "platform/core/time.h"
 #include "events/autoplay_race.h"
 #include "race/autoplay.h"
 #include "race/tandem.h"
@@ -15,6 +21,7 @@
 #include "online/online_command.h"
 #include "online/user_service.h"
 #include "platform/net/http_client.h"
+#include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/core/objects.h"
@@ -82,9 +89,41 @@ bool SaveGhostOption(const std::string& file, std::string& error) {
   return true;
 }
 
+// --events: waits until the garage's event pages have built (they build when they start), saves
+// what their weekly resets wrote and prints them as one line.
+class EventsProbe : public Component {
+ public:
+  void Update() override {
+    if (done_) return;
+    SpecialEvents* special = SpecialEvents::Instance.get();
+    ProEvents* pro = ProEvents::Instance.get();
+    if (special && special->built() && (!pro || pro->built())) {
+      // One frame more, so every page of the scene has started.
+      if (++seen_ < 2) return;
+      MyPlayerPrefs::Save();
+      std::printf("%s\n", EventsReportJson(special, pro).c_str());
+      std::fflush(stdout);
+      Engine::Quit(0);
+      done_ = true;
+    } else if (!done_ && Time::realtimeSinceStartup > 60) {
+      std::fprintf(stderr, "countersteer: --events: the garage's event pages did not start within 60 s\n");
+      Engine::Quit(1);
+      done_ = true;
+    }
+  }
+
+ private:
+  int seen_ = 0;
+  bool done_ = false;
+};
+
 }  // namespace
 
 void ApplyStartOptions(const AppOptions& opt) {
+  if (!opt.now.empty()) {
+    long long ticks = 0;
+    if (ParseNow(opt.now, ticks)) Clock::Set(DateTime{ticks});
+  }
   if (!opt.lang.empty()) GameEnvironment::LanguageOverride = opt.lang;
   if (!opt.server.empty()) {
     UserService::ServerBase = opt.server;
@@ -208,6 +247,11 @@ bool StartGameMode(const AppOptions& opt, bool windowed, int& exitCode) {
     std::fprintf(stderr, "countersteer: --autoplay needs --track NAME (or --race ID --tier NAME)\n");
     exitCode = 2;
     return false;
+  }
+  if (opt.events) {
+    GameObject* host = GameObject::Create("EventsProbe");
+    DontDestroyOnLoad(host);
+    host->AddComponent<EventsProbe>();
   }
   const auto& build = SceneManager::buildList();
   if (build.empty()) {

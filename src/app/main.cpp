@@ -52,6 +52,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "countersteer: %s\n%s", error.c_str(), UsageText());
     return 2;
   }
+  if (!ResolveNow(opt, error)) {
+    std::fprintf(stderr, "countersteer: %s\n", error.c_str());
+    return 2;
+  }
   if (opt.help) {
     std::fputs(UsageText(), stdout);
     return 0;

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/core/time.h"
+
 const char* UsageText() {
   // Every option and every environment variable the game reads; the man page says the same
   // at more length (a test holds the two together).
@@ -23,6 +25,9 @@ const char* UsageText() {
          "  --tandem              with --autoplay --track: a second autopilot follows the first\n"
          "  --save-ghost FILE     with --autoplay --race: write the run's ghost record to FILE\n"
          "  --ghost FILE|-        with --autoplay --race: race against a ghost record (- : Base64 on stdin)\n"
+         "  --events              build the garage's event pages, save, print them as one JSON line, exit\n"
+         "  --now YYYY-MM-DDTHH:MM[:SS]\n"
+         "                        the game's local date and time start there and run on (calendar events)\n"
          "  --online              the weekly online event, from the saved session: with --autoplay\n"
          "                        [--tier T] [--ghost above|none|USERID] runs it and submits the run,\n"
          "                        with --watch USERID plays that player's run (one JSON line; exit 3\n"
@@ -44,6 +49,7 @@ const char* UsageText() {
          "  COUNTERSTEER_CONTENT  the game's content folder (default: share/countersteer beside the\n"
          "                        installed bin folder, or the source tree's content)\n"
          "  COUNTERSTEER_SERVER   base address of the online service when --server is not given\n"
+         "  COUNTERSTEER_NOW      the game's local date and time when --now is not given\n"
          "  XDG_DATA_HOME         the saved game: $XDG_DATA_HOME/countersteer (~/.local/share/countersteer)\n"
          "  XDG_STATE_HOME        the log: $XDG_STATE_HOME/countersteer/countersteer.log\n"
          "                        (~/.local/state/countersteer), a new file every 1 MiB, three old ones kept\n"
@@ -69,6 +75,40 @@ bool ValidServerAddress(const std::string& url) {
   return (url.rfind("http://", 0) == 0 && url.size() > 7) || (url.rfind("https://", 0) == 0 && url.size() > 8);
 }
 
+bool ParseNow(const std::string& text, long long& ticks) {
+  // Fixed positions: digits everywhere but the separators, nothing before or after.
+  const size_t n = text.size();
+  if (n != 16 && n != 19) return false;
+  for (size_t i = 0; i < n; ++i) {
+    char want = i == 4 || i == 7 ? '-' : i == 10 ? 'T' : i == 13 || i == 16 ? ':' : '0';
+    if (want == '0' ? (text[i] < '0' || text[i] > '9') : text[i] != want) return false;
+  }
+  auto num = [&](size_t at, size_t len) { return std::atoi(text.substr(at, len).c_str()); };
+  int y = num(0, 4), mo = num(5, 2), d = num(8, 2), h = num(11, 2), mi = num(14, 2), s = n == 19 ? num(17, 2) : 0;
+  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+  if (y < 1970 || mo < 1 || mo > 12 || d < 1 || d > kDays[mo - 1] + (mo == 2 && leap ? 1 : 0) || h > 23 || mi > 59 ||
+      s > 59)
+    return false;
+  ticks = engine::DateTime::Make(y, mo, d, h, mi, s).ticks;
+  return true;
+}
+
+bool ResolveNow(AppOptions& o, std::string& error) {
+  const char* env = std::getenv("COUNTERSTEER_NOW");
+  std::string from = "--now";
+  if (o.now.empty() && env && *env) {
+    o.now = env;
+    from = "COUNTERSTEER_NOW";
+  }
+  if (o.now.empty()) return true;
+  long long ticks = 0;
+  if (!ParseNow(o.now, ticks)) {
+    error = from + " needs a local date and time YYYY-MM-DDTHH:MM[:SS], got \"" + o.now + "\"";
+    return false;
+  }
+  return true;
+}
 namespace {
 // Longer runs would not fit the frame counter at every frame rate we run at.
 constexpr double kMaxSeconds = 86400;
@@ -93,6 +133,8 @@ bool ParseOptions(const std::vector<std::string>& args, AppOptions& o, std::stri
     else if (a == "--demo") o.demo = true;
     else if (a == "--fps") o.fps = true;
     else if (a == "--tandem") o.tandem = true;
+    else if (a == "--events") o.events = true;
+    else if (a == "--now") { if (!value(o.now)) return false; }
     else if (a == "--online") o.online = true;
     else if (a == "--watch") { if (!value(o.watch)) return false; }
     else if (a == "--data-dir") {
@@ -188,5 +230,12 @@ bool ParseOptions(const std::vector<std::string>& args, AppOptions& o, std::stri
     return false;
   }
   if (!o.screenshot.empty() && !o.secondsGiven) o.seconds = 3;
+  if (!o.now.empty()) {
+    long long ticks = 0;
+    if (!ParseNow(o.now, ticks)) {
+      error = "--now needs a local date and time YYYY-MM-DDTHH:MM[:SS], got \"" + o.now + "\"";
+      return false;
+    }
+  }
   return true;
 }

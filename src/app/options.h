@@ -12,6 +12,8 @@ struct AppOptions {
   bool demo = false;
   bool fps = false;  // the frame-rate counter over every scene
   bool tandem = false;  // with --autoplay --track: a second autopilot follows the first
+  bool events = false;  // --events: build the event pages, save, print them as one JSON line
+  std::string now;      // --now YYYY-MM-DDTHH:MM[:SS], local; checked by ParseNow
   std::string dataDir;
   std::string server;
   std::string lang;
@@ -36,5 +38,10 @@ struct AppOptions {
 // Parses argv; on a bad option returns false with a message.
 bool ParseOptions(const std::vector<std::string>& args, AppOptions& out, std::string& error);
 const char* UsageText();
+// "YYYY-MM-DDTHH:MM" or "YYYY-MM-DDTHH:MM:SS", a real local date and time (years 1970 to 9999);
+// ticks of 100 ns since year 1 in `ticks`.
+bool ParseNow(const std::string& text, long long& ticks);
+// --now, else COUNTERSTEER_NOW: false with a message when the value given is malformed.
+bool ResolveNow(AppOptions& o, std::string& error);
 // An http:// or https:// address with something after the scheme.
 bool ValidServerAddress(const std::string& url);

@@ -75,6 +75,7 @@ inline std::string ChallengeNormalComplete(int id) {
 inline std::string ChallengeHardComplete(int id) { return "Challenge_" + std::to_string(id) + "_Hard_Complete_state"; }
 inline std::string TrackLock(int n) { return "Track_" + std::to_string(n) + "_Lock"; }  // n = 2..11
 inline constexpr const char* CurrentWeek = "CurrentWeek";    // default -1
+inline constexpr const char* CurrentWeekNo = "CurrentWeekNo";  // weeks since the start + 1
 inline constexpr const char* ProWeek = "ProWeek";            // direct, default -1
 inline constexpr const char* startEvents = "startEvents";    // direct
 inline constexpr const char* LastShowJDMR = "LastShowJDMR";  // default -1

@@ -54,6 +54,8 @@ void CareerList::ShowCareer(int idx) {
 
 void CareerList::StartRace(int Idx) {
   if (GameManager* gm = GameManager::Instance.get()) gm->PlaySound(gm->GUIui);
+  // The briefing comes back to the menu it was opened from (the event pages register too).
+  Special = engine::Ref<EventMenu>(this);
   const RaceSetup* race = GameEnvironment::GetRaceByIdx(Idx);
   if (race && !Available(Idx)) {
     engine::Log::Info("Race {0} is the online event; it opens once the event has been fetched", Idx);

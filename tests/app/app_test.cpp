@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -179,3 +180,48 @@ TEST(App, AutoplayRaceRefusesALockedTierThenWinsEasyAndPaysExactly) {
 }
 
 }  // namespace
+
+namespace {
+// The one JSON line of an --events run (the log lines come before it).
+std::string LastLine(const std::string& out) {
+  std::string s = out;
+  while (!s.empty() && s.back() == '\n') s.pop_back();
+  size_t nl = s.rfind('\n');
+  return nl == std::string::npos ? s : s.substr(nl + 1);
+}
+}  // namespace
+
+TEST(App, EventsReportTheCalendarAndClearTheWeekOnce) {
+  std::string dir = ::testing::TempDir() + "cs-events-" + std::to_string(::getpid());
+  std::filesystem::remove_all(dir);
+  Outcome first = Countersteer("--headless --events --now 2027-01-04T00:01", CS_CONTENT, dir);
+  ASSERT_EQ(first.code, 0) << first.output;
+  std::string line = LastLine(first.output);
+  EXPECT_EQ(line.rfind("{\"now\": \"2027-01-04 00:01:", 0), 0u) << line;
+  EXPECT_NE(line.find("\"special\": {\"state\": \"running\", \"week\": 475, \"cycle\": 1, \"day\": \"Monday\", "
+                      "\"action\": \"race\", \"race\": 41, \"weekend\": [45, 46, 47], \"marks\": [0, 0, 0], "
+                      "\"cleared\": true}"),
+            std::string::npos)
+      << line;
+  EXPECT_NE(line.find("\"pro\": {\"state\": \"event\", \"week\": 414, \"set\": 1, \"days\": [{\"race\": 62, "
+                      "\"locked\": false}, {\"race\": 63, \"locked\": true}"),
+            std::string::npos)
+      << line;
+  // The save kept the reset: the same week again clears nothing.
+  Outcome again = Countersteer("--headless --events --now 2027-01-06T09:30:00", CS_CONTENT, dir);
+  ASSERT_EQ(again.code, 0) << again.output;
+  EXPECT_NE(LastLine(again.output).find("\"day\": \"Wednesday\", \"action\": \"race\", \"race\": 43"), std::string::npos);
+  EXPECT_NE(LastLine(again.output).find("\"cleared\": false"), std::string::npos) << again.output;
+  std::filesystem::remove_all(dir);
+
+  for (const char* bad : {"2027-01-04", "2027-13-01T00:00", "2027-02-29T10:00", "2027-01-04T24:00", "2027-1-4T0:00"}) {
+    Outcome r = Countersteer(std::string("--headless --events --now ") + bad, CS_CONTENT);
+    EXPECT_EQ(r.code, 2) << bad;
+    EXPECT_NE(r.output.find("--now needs a local date and time"), std::string::npos) << r.output;
+  }
+  setenv("COUNTERSTEER_NOW", "tomorrow", 1);
+  Outcome env = Countersteer("--headless --events", CS_CONTENT);
+  unsetenv("COUNTERSTEER_NOW");
+  EXPECT_EQ(env.code, 2) << env.output;
+  EXPECT_NE(env.output.find("COUNTERSTEER_NOW needs"), std::string::npos) << env.output;
+}

@@ -344,12 +344,14 @@ TEST_F(BriefingTest, CareerListOpensTheBriefingAndBackShowsTheListAgain) {
   EXPECT_TRUE(Shown(lists, "Menu"));
   EXPECT_EQ(topBar, (std::vector<bool>{false, true}));
 
-  // Every catalogue race has a button on some page.
-  int buttons = 0;
-  for (const RaceSetup& r : Resources::Load(kRaceListResource)->GetComponent<RaceList>()->Race)
-    for (const char* page : {"Beginner", "Amateur", "Professional", "Special", "Events"})
+  // Every career race has a button on some page; the calendar's races (their flags are cleared
+  // every week) are on the event pages only.
+  for (const RaceSetup& r : Resources::Load(kRaceListResource)->GetComponent<RaceList>()->Race) {
+    int buttons = 0;
+    for (const char* page : {"Beginner", "Amateur", "Professional", "Special"})
       buttons += lists->transform().Find(std::string("Menu/Pages/") + page + "/Race_" + std::to_string(r.Challenge_ID)) != nullptr;
-  EXPECT_EQ(buttons, static_cast<int>(Resources::Load(kRaceListResource)->GetComponent<RaceList>()->Race.size()));
+    EXPECT_EQ(buttons, r.Challenge_ID <= 40 ? 1 : 0) << r.Challenge_ID;
+  }
 }
 
 // The online race is the weekly event's: without a fetched event its list button is unavailable
