@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "app/track_run.h"
+#include "debug/my_debug.h"
 #include "events/autoplay_race.h"
 #include "race/autoplay.h"
 #include "race/tandem.h"
@@ -211,6 +212,7 @@ bool StartGameMode(const AppOptions& opt, bool windowed, int& exitCode) {
     exitCode = 1;
     return false;
   }
+  InstallDebugViewers(opt.console);
   return true;
 }
 

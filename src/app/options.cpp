@@ -24,6 +24,7 @@ const char* UsageText() {
          "  --save-ghost FILE     with --autoplay --race: write the run's ghost record to FILE\n"
          "  --ghost FILE|-        with --autoplay --race: race against a ghost record (- : Base64 on stdin)\n"
          "  --demo                a headless autopilot demo drive\n"
+         "  --console             the in-game log console (a button opens it; F12 shows the plain log)\n"
          "  --screenshot FILE     run, write the last frame as PNG, exit\n"
          "  --seconds S           run S seconds, then exit (default: until quit; 3 with --screenshot)\n"
          "  --account ACTION      register, login or logout, then exit (one JSON line; with\n"
@@ -38,6 +39,8 @@ const char* UsageText() {
          "  COUNTERSTEER_CONTENT  the game's content folder (default: share/countersteer beside the\n"
          "                        installed bin folder, or the source tree's content)\n"
          "  COUNTERSTEER_SERVER   base address of the online service when --server is not given\n"
+         "  COUNTERSTEER_BREAK_SECONDS\n"
+         "                        length of a sponsor break in seconds (0 to 600; scripts and tests)\n"
          "  XDG_DATA_HOME         the saved game: $XDG_DATA_HOME/countersteer (~/.local/share/countersteer)\n"
          "  XDG_STATE_HOME        the log: $XDG_STATE_HOME/countersteer/countersteer.log\n"
          "                        (~/.local/state/countersteer), a new file every 1 MiB, three old ones kept\n"
@@ -81,6 +84,7 @@ bool ParseOptions(const std::vector<std::string>& args, AppOptions& o, std::stri
     else if (a == "--autoplay") o.autoplay = true;
     else if (a == "--demo") o.demo = true;
     else if (a == "--tandem") o.tandem = true;
+    else if (a == "--console") o.console = true;
     else if (a == "--data-dir") { if (!value(o.dataDir)) return false; }
     else if (a == "--server") {
       if (!value(o.server)) return false;

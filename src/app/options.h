@@ -10,7 +10,8 @@ struct AppOptions {
   bool headless = false;
   bool autoplay = false;
   bool demo = false;
-  bool tandem = false;  // with --autoplay --track: a second autopilot follows the first
+  bool tandem = false;
+  bool console = false;  // the full log console over every scene  // with --autoplay --track: a second autopilot follows the first
   std::string dataDir;
   std::string server;
   std::string lang;
