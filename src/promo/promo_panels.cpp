@@ -45,15 +45,24 @@ void UI_Pnl_Baner::ClosePanel() {
   closing_ = true;
   if (engine::Animator* a = Anim.get()) {
     a->SetBool("show", false);
-    StartRoutine(HideThenDestroy());
+    // The animator may switch the banner's object off when it has hidden it, which would end a
+    // routine of the banner's own; the wait runs beside it, on real time so a paused game's
+    // banner still goes.
+    engine::GameObject* closer = engine::GameObject::Create("BannerCloser");
+    closer->AddComponent<RealtimeDestroy>()->Begin(gameObject(), 1);
   } else {
     engine::Destroy(gameObject());
   }
 }
 
-engine::Routine UI_Pnl_Baner::HideThenDestroy() {
-  // Real time: a banner over a paused game must still go away.
-  co_await engine::WaitForSecondsRealtime(1);
+void RealtimeDestroy::Begin(engine::GameObject* victim, float seconds) {
+  target = victim;
+  StartRoutine(Wait(seconds));
+}
+
+engine::Routine RealtimeDestroy::Wait(float seconds) {
+  co_await engine::WaitForSecondsRealtime(seconds);
+  if (engine::GameObject* t = target.get()) engine::Destroy(t);
   engine::Destroy(gameObject());
 }
 

@@ -20,6 +20,16 @@ class Scene;
 enum class LoadSceneMode;
 }  // namespace engine
 
+// Destroys `target` and itself after some seconds of real time.
+class RealtimeDestroy : public engine::Component {
+ public:
+  engine::Ref<engine::GameObject> target;
+  void Begin(engine::GameObject* victim, float seconds);
+
+ private:
+  engine::Routine Wait(float seconds);
+};
+
 class UI_Pnl_Baner : public engine::Component {
  public:
   engine::Ref<engine::Animator> Anim;  // bool "show"; optional
@@ -35,7 +45,6 @@ class UI_Pnl_Baner : public engine::Component {
 
  private:
   void ClosePanel();
-  engine::Routine HideThenDestroy();
   bool closing_ = false;
 };
 

@@ -17,4 +17,5 @@ void RegisterPromoTypes() {
   engine::RegisterComponent<ClickReward>("ClickReward");
   engine::RegisterComponent<UI_Pnl_Baner>("UI_Pnl_Baner");
   engine::RegisterComponent<RateUs>("RateUs");
+  engine::RegisterComponent<RealtimeDestroy>("RealtimeDestroy");
 }
