@@ -27,7 +27,7 @@ void MyDebug::Start() {
   instance = this;
   engine::DontDestroyOnLoad(gameObject());
   logSub_ = engine::Log::messageReceived().Add(
-      [this](const std::string& m, const std::string& trace, engine::LogType t) { Log(m, trace, t); });
+      this, [this](const std::string& m, const std::string& trace, engine::LogType t) { Log(m, trace, t); });
   Hide();
 }
 

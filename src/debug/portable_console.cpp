@@ -11,7 +11,6 @@
 #include "platform/system/clipboard.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/graphic.h"
-#include "platform/ui/input_field.h"
 #include "platform/ui/scroll_rect.h"
 #include "platform/ui/selectable.h"
 
@@ -105,7 +104,7 @@ bool PortableConsole::SetUp() {
   _stackTraceIcon = Part<engine::Image>(window, "StackTrace/TopBar/Icon");
   _stackTraceName = Part<engine::Text>(window, "StackTrace/TopBar/Name");
   _stackTraceContent = Part<engine::RectTransform>(window, "StackTrace/ScrollRect/Viewport/Content");
-  _stackTraceContentText = Part<engine::InputField>(window, "StackTrace/ScrollRect/Viewport/Content/TextField");
+  _stackTraceContentText = Part<engine::Text>(window, "StackTrace/ScrollRect/Viewport/Content/TextField");
   _notification = PartObject(self, "Canvas/Notification");
   _notificationImage = Part<engine::Image>(self, "Canvas/Notification/NotificationImage");
   _notificationText = Part<engine::Text>(self, "Canvas/Notification/NotificationImage/NotificationText");
@@ -119,7 +118,7 @@ bool PortableConsole::SetUp() {
     b->gameObject()->SetActive(true);
   }
   logSub_ = Log::messageReceived().Add(
-      [this](const std::string& m, const std::string& trace, LogType t) { OnLogMessageReceived(m, trace, t); });
+      this, [this](const std::string& m, const std::string& trace, LogType t) { OnLogMessageReceived(m, trace, t); });
   UpdateLogCount();
   return true;
 }
@@ -267,17 +266,16 @@ void PortableConsole::ShowInGameNotification(const PortableConsoleLog& log) {
 
 void PortableConsole::ShowStackTrace(const PortableConsoleLog& log) {
   if (engine::Image* icon = _stackTraceIcon.get()) icon->SetSprite(IconOf(log.LogType));
-  if (engine::InputField* field = _stackTraceContentText.get()) {
-    field->SetTextWithoutNotify(engine::Format("{0}\n{1}", log.Name, log.Details));
-    if (engine::RectTransform* content = _stackTraceContent.get())
-      if (engine::Text* shown = field->textComponent.get()) content->sizeDelta.y = shown->preferredHeight();
+  if (engine::Text* field = _stackTraceContentText.get()) {
+    field->text = engine::Format("{0}\n{1}", log.Name, log.Details);
+    if (engine::RectTransform* content = _stackTraceContent.get()) content->sizeDelta.y = field->preferredHeight();
   }
   if (engine::Text* t = _stackTraceName.get()) t->text = log.Name;
   if (GameObject* w = _stackTrace.get()) w->SetActive(true);
 }
 
 void PortableConsole::OnStackTraceCopyButton() {
-  if (engine::InputField* field = _stackTraceContentText.get()) engine::SetClipboardText(field->text());
+  if (engine::Text* field = _stackTraceContentText.get()) engine::SetClipboardText(field->text);
 }
 
 void PortableConsole::HideStackTrace() {

@@ -22,7 +22,6 @@ class Describer;
 class Button;
 class GameObject;
 class Image;
-class InputField;
 class RectTransform;
 class ScrollRect;
 class Text;
@@ -126,7 +125,7 @@ class PortableConsole : public engine::Component {
   engine::Ref<engine::GameObject> _stackTrace;
   engine::Ref<engine::Image> _stackTraceIcon;
   engine::Ref<engine::RectTransform> _stackTraceContent;
-  engine::Ref<engine::InputField> _stackTraceContentText;
+  engine::Ref<engine::Text> _stackTraceContentText;  // the trace's text, selectable by copy
   engine::Ref<engine::Text> _stackTraceName;
   engine::Ref<engine::GameObject> _notification;
   engine::Ref<engine::Text> _notificationText;

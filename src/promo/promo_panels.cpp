@@ -93,7 +93,7 @@ void RateUs::Start() {
   if (engine::GameObject* p = Panel.get()) p->SetActive(false);
   if (engine::Animator* a = Anim.get()) a->SetEnabled(false);
   sceneSub_ = engine::SceneManager::sceneLoaded().Add(
-      [this](engine::Scene& scene, engine::LoadSceneMode) { OnSceneLoaded(scene, engine::LoadSceneMode{}); });
+      this, [this](engine::Scene& scene, engine::LoadSceneMode) { OnSceneLoaded(scene, engine::LoadSceneMode{}); });
   if (engine::SceneManager::GetActiveScene().buildIndex() == kMainMenuBuildIndex) StartRoutine(Appear());
 }
 
