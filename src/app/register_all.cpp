@@ -2,6 +2,8 @@
 
 #include "cars/register_cars.h"
 #include "events/register_events.h"
+#include "garage/register_garage.h"
+#include "ui/register_ui_helpers.h"
 #include "replay/register_replay.h"
 #include "online/register_online.h"
 #include "settings/register_settings.h"
@@ -25,6 +27,8 @@ void RegisterAllTypes() {
   RegisterCarsTypes();
   RegisterSettingsTypes();
   RegisterEventsTypes();
+  RegisterUiHelperTypes();
+  RegisterGarageTypes();
   RegisterReplayTypes();
   InstallReplay();
   RegisterOnlineTypes();

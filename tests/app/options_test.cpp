@@ -16,6 +16,9 @@ TEST(Options, ParsesValuesAndRefusesBadOnes) {
     const char* error;
   } bad[] = {
       {{"--seconds", "-1"}, "--seconds needs a positive number, got \"-1\""},
+      {{"--seconds", "86401"}, "--seconds is at most 86400 (a day), got \"86401\""},
+      {{"--seconds", "1e300"}, "--seconds is at most 86400 (a day), got \"1e300\""},
+      {{"--data-dir", ""}, "--data-dir needs a folder, got \"\""},
       {{"--race", "one"}, "--race needs a race number, got \"one\""},
       {{"--script"}, "--script needs a value"},
       {{"--wat"}, "unknown option --wat"},
