@@ -95,7 +95,7 @@ def reward_button():
     """The sponsor break's button: pays the plan's next reward, covered while breaks are blocked."""
     base = "Canvas/MainMenu/Main/Strip/Home/BtnReward"
     reward = text("Reward", rect((0, -22), (420, 40)), "", F_BODY + 4, "MiddleCenter", ACCENT, bold=True, key=False)
-    block = obj("Block", rect((0, 0), (0, 0), "stretch"), [image("#0B0F14EE")], [
+    block = obj("Block", rect((0, 0), (0, 0), "stretch"), [image("#0B0F14")], [
         text("Caption", rect((0, 20), (420, 34)), "Promo.NextBreak", F_LABEL, "MiddleCenter", TEXT, upper=True),
         text("Timer", rect((0, -20), (420, 44)), "00:00:00", F_BODY + 8, "MiddleCenter", ACCENT, bold=True, key=False)],
         active=False)

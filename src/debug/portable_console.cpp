@@ -111,12 +111,8 @@ bool PortableConsole::SetUp() {
   if (engine::RectTransform* row = _logTemplate ? _logTemplate->rectTransform() : nullptr)
     rowHeight_ = std::max(row->sizeDelta.y, 1.f);
 
-  if (engine::Button* b = _notification ? _notification->GetComponent<engine::Button>() : nullptr)
-    b->onClick.AddListener(this, [this] { ToggleContent(); });
-  if (engine::Button* b = _toggleButton.get()) {
-    b->onClick.AddListener(this, [this] { ToggleContent(); });
-    b->gameObject()->SetActive(true);
-  }
+  // The strip and the toggle button call ToggleContent through their data, where scripts see it.
+  if (engine::Button* b = _toggleButton.get()) b->gameObject()->SetActive(true);
   logSub_ = Log::messageReceived().Add(
       this, [this](const std::string& m, const std::string& trace, LogType t) { OnLogMessageReceived(m, trace, t); });
   UpdateLogCount();
@@ -208,7 +204,8 @@ void PortableConsole::DrawConsoleLog(const PortableConsoleLog& log, int counter)
   if (engine::Image* bg = row->GetComponent<engine::Image>()) bg->color = counter % 2 == 0 ? style.FirstColor : style.SecondColor;
   if (auto icon = Part<engine::Image>(&row->transform(), "Icon")) icon->SetSprite(IconOf(log.LogType));
   if (auto t = Part<engine::Text>(&row->transform(), "Content")) t->text = log.Name;
-  if (auto t = Part<engine::Text>(&row->transform(), "Caster")) t->text = log.Caster;
+  // A row has room for one line of the trace; the whole of it is a tap away.
+  if (auto t = Part<engine::Text>(&row->transform(), "Caster")) t->text = log.Caster.substr(0, log.Caster.find('\n'));
   if (engine::RectTransform* rt = row->rectTransform()) rt->anchoredPosition = {0, -(rowHeight_ / 2 + counter * rowHeight_)};
   row->SetActive(true);
   container->sizeDelta.y += rowHeight_;

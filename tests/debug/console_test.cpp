@@ -93,7 +93,7 @@ TEST_F(ConsoleTest, ARowOpensItsStackTraceWhichCopiesToTheClipboard) {
   console->ShowConsoleContent();
   Log::Warning("tyre pressure low");
   GameObject* row = nullptr;
-  for (Transform* t : h.get("PortableConsole/Canvas/Console/MainContent/Viewport/Content").transform().children())
+  for (Transform* t : h.get("PortableConsole/Canvas/Console/MainContent/Content").transform().children())
     if (t->gameObject()->activeSelf()) row = t->gameObject();
   ASSERT_NE(row, nullptr);
   EXPECT_EQ(row->transform().Find("Content")->gameObject()->GetComponent<Text>()->text, "tyre pressure low");
