@@ -18,8 +18,10 @@ MyDebug* MyDebug::Instance() {
     engine::Log::Error("Template 'Debug/MyDebug' has no MyDebug component");
     return nullptr;
   }
-  // Registered now, not at Start, so a second call in the same frame finds it.
+  // Registered and kept now, not at Start, so a second call or a scene load in the same frame
+  // finds it.
   instance = d;
+  engine::DontDestroyOnLoad(go);
   return d;
 }
 
