@@ -99,7 +99,8 @@ def reward_button():
         text("Caption", rect((0, 20), (420, 34)), "Promo.NextBreak", F_LABEL, "MiddleCenter", TEXT, upper=True),
         text("Timer", rect((0, -20), (420, 44)), "00:00:00", F_BODY + 8, "MiddleCenter", ACCENT, bold=True, key=False)],
         active=False)
-    b = button("BtnReward", rect((-60, 60), (460, 120), "bottom-right", (1, 0)), "Promo.Watch",
+    # Beside the sections column, inside the 4:3 width.
+    b = button("BtnReward", rect((580, 40), (460, 120), "bottom-left", (0, 0)), "Promo.Watch",
                [call("Canvas", "Menu_Buttons.Watch_Rewarded_AD")], F_BODY,
                extra=[{"type": "RewardControl", "RewardLabel": {"ref": base + "/Reward", "component": "Text"}},
                       {"type": "ADS_Enabled", "Block": {"ref": base + "/Block"},
