@@ -88,7 +88,26 @@ def home_page():
                                                          {"ref": "Canvas/MainMenu/Main/Strip/Home/Sections/Btn_Wheels"},
                                                          {"ref": "Canvas/MainMenu/Main/Strip/Home/Sections/Btn_Tuning"}]}],
                  kids)
-    return obj("Home", rect((0, 0), (1900, 0), "left-stretch", (0, 0.5)), [], [column])
+    return obj("Home", rect((0, 0), (1900, 0), "left-stretch", (0, 0.5)), [], [column, reward_button()])
+
+
+def reward_button():
+    """The sponsor break's button: pays the plan's next reward, covered while breaks are blocked."""
+    base = "Canvas/MainMenu/Main/Strip/Home/BtnReward"
+    reward = text("Reward", rect((0, -22), (420, 40)), "", F_BODY + 4, "MiddleCenter", ACCENT, bold=True, key=False)
+    block = obj("Block", rect((0, 0), (0, 0), "stretch"), [image("#0B0F14")], [
+        text("Caption", rect((0, 20), (420, 34)), "Promo.NextBreak", F_LABEL, "MiddleCenter", TEXT, upper=True),
+        text("Timer", rect((0, -20), (420, 44)), "00:00:00", F_BODY + 8, "MiddleCenter", ACCENT, bold=True, key=False)],
+        active=False)
+    # Beside the sections column, inside the 4:3 width.
+    b = button("BtnReward", rect((580, 40), (460, 120), "bottom-left", (0, 0)), "Promo.Watch",
+               [call("Canvas", "Menu_Buttons.Watch_Rewarded_AD")], F_BODY,
+               extra=[{"type": "RewardControl", "RewardLabel": {"ref": base + "/Reward", "component": "Text"}},
+                      {"type": "ADS_Enabled", "Block": {"ref": base + "/Block"},
+                       "Timer": {"ref": base + "/Block/Timer", "component": "Text"}}],
+               children=[reward, block])
+    b["children"][0]["rect"] = rect((0, 24), (436, 50))  # the caption above the reward
+    return b
 
 
 def card(name, r, calls, pic, title_key, info_key):
@@ -548,7 +567,9 @@ def canvas(all_races, titles, paints):
                [main_menu(all_races, titles), car_selection(), wheel_shop(), paint_shop(paints), tuning(),
                 track_page(titles), options(), fade, title,
                 # The online account's pilot panel, between the title and the balance.
-                {"template": "Online/PilotPanel", "rect": {"anchor": "top", "pos": [0, -30], "size": [760, 60]}}])
+                {"template": "Online/PilotPanel", "rect": {"anchor": "top", "pos": [0, -30], "size": [760, 60]}},
+                # Asks for a rating each time the main menu has loaded (1 s later, on real time).
+                {"template": "Promo/RateUs"}])
 
 
 def focus_pointer():

@@ -13,6 +13,7 @@
 #include "events/pro_events.h"
 #include "events/special_events.h"
 #include "platform/core/time.h"
+#include "debug/my_debug.h"
 #include "events/autoplay_race.h"
 #include "race/autoplay.h"
 #include "race/tandem.h"
@@ -265,6 +266,7 @@ bool StartGameMode(const AppOptions& opt, bool windowed, int& exitCode) {
     exitCode = 1;
     return false;
   }
+  InstallDebugViewers(opt.console);
   return true;
 }
 

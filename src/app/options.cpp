@@ -34,6 +34,7 @@ const char* UsageText() {
          "                        on an online error)\n"
          "  --watch USERID        with --online: watch that player's run of the event\n"
          "  --demo                a headless autopilot demo drive\n"
+         "  --console             the in-game log console (a button opens it; F12 shows the plain log)\n"
          "  --screenshot FILE     run, write the last frame as PNG, exit\n"
          "  --seconds S           run S seconds, then exit (default: until quit; 3 with --screenshot)\n"
          "  --fps                 show the frame-rate counter (last, average, lowest and highest)\n"
@@ -50,6 +51,8 @@ const char* UsageText() {
          "                        installed bin folder, or the source tree's content)\n"
          "  COUNTERSTEER_SERVER   base address of the online service when --server is not given\n"
          "  COUNTERSTEER_NOW      the game's local date and time when --now is not given\n"
+         "  COUNTERSTEER_BREAK_SECONDS\n"
+         "                        length of a sponsor break in seconds (0 to 600; scripts and tests)\n"
          "  XDG_DATA_HOME         the saved game: $XDG_DATA_HOME/countersteer (~/.local/share/countersteer)\n"
          "  XDG_STATE_HOME        the log: $XDG_STATE_HOME/countersteer/countersteer.log\n"
          "                        (~/.local/state/countersteer), a new file every 1 MiB, three old ones kept\n"
@@ -135,6 +138,7 @@ bool ParseOptions(const std::vector<std::string>& args, AppOptions& o, std::stri
     else if (a == "--tandem") o.tandem = true;
     else if (a == "--events") o.events = true;
     else if (a == "--now") { if (!value(o.now)) return false; }
+    else if (a == "--console") o.console = true;
     else if (a == "--online") o.online = true;
     else if (a == "--watch") { if (!value(o.watch)) return false; }
     else if (a == "--data-dir") {

@@ -14,6 +14,7 @@ struct AppOptions {
   bool tandem = false;  // with --autoplay --track: a second autopilot follows the first
   bool events = false;  // --events: build the event pages, save, print them as one JSON line
   std::string now;      // --now YYYY-MM-DDTHH:MM[:SS], local; checked by ParseNow
+  bool console = false;  // the full log console over every scene
   std::string dataDir;
   std::string server;
   std::string lang;

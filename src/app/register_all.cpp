@@ -7,6 +7,8 @@
 #include "replay/register_replay.h"
 #include "online/register_online.h"
 #include "settings/register_settings.h"
+#include "promo/register_promo.h"
+#include "debug/register_debug.h"
 #include "environment/game_environment.h"
 #include "environment/register_environment.h"
 #include "platform/audio/audio_source.h"
@@ -30,6 +32,8 @@ void RegisterAllTypes() {
   RegisterReplayTypes();
   InstallReplay();
   RegisterOnlineTypes();
+  RegisterPromoTypes();
+  RegisterDebugTypes();
   // Start-up runs when the first scene has loaded, so the hook must be in place before.
   InstallGameEnvironment();
 }

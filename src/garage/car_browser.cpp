@@ -16,6 +16,7 @@
 #include "platform/scene/describe.h"
 #include "platform/scene/codec.h"
 #include "garage/item_marks.h"
+#include "promo/rewarded_ads.h"
 #include "platform/system/platform_info.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/selectable.h"
@@ -51,6 +52,8 @@ CarManager* Menu_Buttons::DisplayedCar() {
   if (!car || !gm) return car;
   return car->gameObject() == gm->Current_Shown_Car.get() ? car : nullptr;
 }
+
+void Menu_Buttons::Watch_Rewarded_AD() { RewardedAds::Watch(); }
 
 void Menu_Buttons::Awake() {
   Instance = Ref<Menu_Buttons>(this);

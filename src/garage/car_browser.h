@@ -61,7 +61,8 @@ class Menu_Buttons : public engine::Component {
   void Controller_Type_UI();
   void Controller_Type_Accel();
   void Load_Track(std::string ID);
-  void Watch_Rewarded_AD() {}
+  // Opens a sponsor break when one is offered (refused while the breaks are blocked).
+  void Watch_Rewarded_AD();
 
   // Whether a tapped car is still on its way to the spawn point.
   bool ShowCarPending() const { return pending_ > 0; }

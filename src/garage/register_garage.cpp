@@ -9,6 +9,7 @@
 #include "garage/tracks.h"
 #include "garage/wheel_shop.h"
 #include "platform/scene/describe.h"
+#include "promo/register_promo.h"
 
 void InstallGarageLinks() {
   // Installed once per process: the hooks call whichever garage is loaded, and skip without one.
@@ -29,6 +30,7 @@ void InstallGarageLinks() {
 }
 
 void RegisterGarageTypes() {
+  RegisterPromoTypes();  // the scene carries the reward button and the rate prompt
   engine::RegisterComponent<Menu_Manager>("Menu_Manager");
   engine::RegisterComponent<Main_Menu_Controller_New>("Main_Menu_Controller_New");
   engine::RegisterComponent<HideMMBtn>("HideMMBtn");

@@ -21,6 +21,7 @@
 #include "platform/input/input.h"
 #include "platform/render/render_device.h"
 #include "platform/render/texture.h"
+#include "platform/system/clipboard.h"
 #include "platform/system/screen.h"
 
 namespace engine {
@@ -290,6 +291,8 @@ WindowBackend::~WindowBackend() {
     I.releaseTargets();
     SDL_GL_DeleteContext(I.gl);
   }
+  // The clipboard needs the video subsystem that is about to go.
+  SetClipboardBackend(nullptr, nullptr);
   if (I.window) SDL_DestroyWindow(I.window);
   SDL_StopTextInput();
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_JOYSTICK);
@@ -337,6 +340,13 @@ std::unique_ptr<WindowBackend> CreateWindowBackend(const WindowOptions& options,
     return nullptr;
   }
   SDL_GL_MakeCurrent(I.window, I.gl);
+  SetClipboardBackend([](const std::string& text) { SDL_SetClipboardText(text.c_str()); },
+                      [] {
+                        char* text = SDL_GetClipboardText();
+                        std::string out = text ? text : "";
+                        SDL_free(text);
+                        return out;
+                      });
   I.vsyncActive = options.vsync && SDL_GL_SetSwapInterval(1) == 0;
   if (!options.vsync) SDL_GL_SetSwapInterval(0);
   if (!I.scene.init(error) || !I.post.init(error) || !I.ui.init(error)) {

@@ -1,0 +1,3 @@
+#pragma once
+// Registers the log console and the plain dump.
+void RegisterDebugTypes();
