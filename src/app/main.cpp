@@ -9,6 +9,7 @@
 
 #include "app/game_modes.h"
 #include "app/options.h"
+#include "camera/frame_recorder.h"
 #include "app/register_all.h"
 #include "platform/automation/script.h"
 #include "platform/automation/ui_adapter.h"
@@ -61,6 +62,7 @@ int main(int argc, char** argv) {
 
   RegisterAllTypes();
   InstallUiDriver();
+  InstallFrameRecorder(opt.recordFrames);
   ApplyStartOptions(opt);
 
   bool windowed = !opt.headless && (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"));

@@ -21,6 +21,7 @@ struct AppOptions {
   std::string saveGhost;  // --save-ghost FILE: the autoplay race's record goes there
   std::string ghost;      // --ghost FILE|-: a record to race against (- : Base64 on stdin)
   int race = -1;
+  int recordFrames = 0;  // --record-frames N: frames recorded with a transparent background (0: none)
   double seconds = 0;  // 0: until the game quits
   bool secondsGiven = false;
 };

@@ -1,5 +1,6 @@
 #include "app/register_all.h"
 
+#include "camera/register_camera.h"
 #include "cars/register_cars.h"
 #include "events/register_events.h"
 #include "replay/register_replay.h"
@@ -24,6 +25,8 @@ void RegisterAllTypes() {
   RegisterEventsTypes();
   RegisterReplayTypes();
   InstallReplay();
+  RegisterCameraTypes();
+  InstallCamera();
   // Start-up runs when the first scene has loaded, so the hook must be in place before.
   InstallGameEnvironment();
 }
