@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
-"""Puts the camera rig into every track scene: the race camera carries a pivot with the camera
-itself below it (so a rig that takes the pivot over, the drone, and the drift roll, which turns
-the camera inside the pivot, move the view), and the photo-mode screen beside the HUD.
+"""Lays the race camera out in every track scene: the race camera carries a pivot with the camera
+itself below it, so a rig that takes the pivot over (the replay's drone) carries the view, and
+the drift roll can turn the camera inside the pivot. Only engine types are named here: the
+camera layer adds its own components (drift roll, photo mode) when a race starts, so the scenes
+load for the lower folders' tests too.
 
 Run from anywhere; rewrites content/scenes/track_*.json in place and changes nothing on a second
 run. Standard library only."""
@@ -10,7 +12,7 @@ import json
 import os
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
-CAMERA_TYPES = ("Camera", "AudioListener", "Camera_Angle_Script")
+CAMERA_TYPES = ("Camera", "AudioListener")
 
 
 def camera_rig(old):
@@ -20,8 +22,6 @@ def camera_rig(old):
     for c in rig:
         if c.get("type") == "VehicleCamera":
             c["pivot"] = {"ref": "Main Camera/Pivot"}
-    if not any(c.get("type") == "Camera_Angle_Script" for c in cam):
-        cam.append({"type": "Camera_Angle_Script"})
     children = [c for c in old.get("children", []) if c.get("name") != "Pivot"]
     pivot = next((c for c in old.get("children", []) if c.get("name") == "Pivot"), None)
     if pivot is None:
@@ -37,9 +37,6 @@ def place(scene):
     for i, o in enumerate(objs):
         if o.get("name") == "Main Camera":
             objs[i] = camera_rig(o)
-    if not any(o.get("name") == "PhotoMode" for o in objs):
-        at = next((i + 1 for i, o in enumerate(objs) if o.get("name") == "HUD"), len(objs))
-        objs.insert(at, {"name": "PhotoMode", "template": "Camera/PhotoMode"})
     return scene
 
 

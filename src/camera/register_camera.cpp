@@ -7,6 +7,7 @@
 #include "camera/media_share.h"
 #include "camera/name_shot.h"
 #include "camera/photo_rig.h"
+#include "camera/race_attach.h"
 #include "camera/screen_shot.h"
 #include "platform/scene/describe.h"
 
@@ -27,4 +28,5 @@ void RegisterCameraTypes() {
 void InstallCamera() {
   InstallDroneCamera();
   InstallNamePlates();
+  InstallRaceCamera();
 }
