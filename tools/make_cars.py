@@ -192,6 +192,11 @@ WHEELS = [
 ]
 
 
+def mesh_part(name, mesh, material):
+    return {"name": name, "components": [{"type": "MeshFilter", "mesh": mesh},
+                                         {"type": "MeshRenderer", "materials": [material]}]}
+
+
 def prim(name, primitive, size, position, material, rotation=None, children=None, extra=None):
     o = {"name": name, "transform": {"position": r3(position)},
          "components": [{"type": "MeshFilter", "primitive": primitive, "size": r3(size)},
@@ -396,7 +401,8 @@ CARS = [
                    suspensionTravel=0.34)),
 ]
 
-GLASS = {"name": "Glass", "color": [0.07, 0.09, 0.11, 0.6], "blend": "Transparent", "floats": {"_Glossiness": 0.95}}
+# Tinted and glossy: the sky shows in it, the cabin does not need to.
+GLASS = {"name": "Glass", "color": [0.106, 0.141, 0.188, 1.0], "floats": {"_Glossiness": 0.95, "_Metallic": 0.1}}
 TRIM = {"name": "Trim", "color": [0.08, 0.08, 0.09, 1.0], "floats": {"_Glossiness": 0.3}}
 CHROME_TRIM = {"name": "Chrome_Trim", "color": [0.85, 0.87, 0.9, 1.0], "floats": {"_Glossiness": 0.95, "_Metallic": 1.0}}
 HEADLIGHT = {"name": "Headlight", "color": [1.0, 0.98, 0.9, 1.0], "colors": {"_EmissionColor": [0.9, 0.88, 0.75, 1.0]}}
@@ -412,62 +418,184 @@ def body_mat(car):
     return {"name": "Car_%d_Body" % car["id"], "color": p["color"] + [1.0], "floats": dict(SURFACE[p["kind"]])}
 
 
+# --- lofted bodies -----------------------------------------------------------------------------
+# A body is lofted from cross-sections along its length, each a superellipse (a rounded box),
+# so panels have soft edges. Written as mesh files: positions, uvs and triangles.
+
+SECTIONS = 28   # along the length: enough for the wheel arches to read
+AROUND = 24     # points round each section
+
+
+def write_mesh(rel, positions, indices, uvs):
+    flat = [round(c, 4) for p in positions for c in p]
+    doc = {"positions": flat, "uvs": [round(c, 4) for uv in uvs for c in uv], "indices": indices}
+    path = os.path.join(ROOT, rel)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w", encoding="utf-8") as f:
+        json.dump(doc, f, separators=(",", ":"))
+        f.write("\n")
+
+
+def loft(sections, exponent=4.0, caps=True):
+    """sections: [(z, half_width, bottom_y, top_y)], front to back. Returns positions, indices,
+    uvs; u runs round the section (0.5 on top), v along the length."""
+    pos, uvs, idx = [], [], []
+    e = 2.0 / exponent
+    zs = [s[0] for s in sections]
+    z0, z1 = min(zs), max(zs)
+    for (z, a, lo, hi) in sections:
+        yc, b = (lo + hi) / 2, (hi - lo) / 2
+        for k in range(AROUND):
+            t = 2 * math.pi * k / AROUND - math.pi / 2  # k = 0 at the bottom
+            c, s_ = math.cos(t), math.sin(t)
+            x = a * math.copysign(abs(c) ** e, c)
+            y = yc + b * math.copysign(abs(s_) ** e, s_)
+            pos.append((x, y, z))
+            uvs.append((k / AROUND, (z - z0) / max(z1 - z0, 1e-3)))
+    n = len(sections)
+    for i in range(n - 1):
+        for k in range(AROUND):
+            a0 = i * AROUND + k
+            a1 = i * AROUND + (k + 1) % AROUND
+            b0, b1 = a0 + AROUND, a1 + AROUND
+            idx += [a0, b0, a1, a1, b0, b1]
+    if caps:
+        for ring in (0, n - 1):
+            (z, a, lo, hi) = sections[ring]
+            centre = len(pos)
+            pos.append((0.0, (lo + hi) / 2, z))
+            uvs.append((0.5, 0.5))
+            first = len(pos)
+            for k in range(AROUND):
+                pos.append(pos[ring * AROUND + k])
+                uvs.append(uvs[ring * AROUND + k])
+            for k in range(AROUND):
+                idx += [centre, first + k, first + (k + 1) % AROUND]
+    return pos, idx, uvs
+
+
+def smoothstep(a, b, x):
+    t = max(0.0, min(1.0, (x - a) / (b - a)))
+    return t * t * (3 - 2 * t)
+
+
+def body_shape(car):
+    """The car's outline from its data: belt line, nose and tail drops, arches, width taper."""
+    b = car["body"]
+    L, W, hb, gc, r, wb = b["L"], b["W"], b["hb"], b["gc"], b["r"], b["wb"]
+    belt = max(gc + hb, 2 * r + 0.16)      # the fenders clear the tyres
+    wedge, boxy, hatch = b.get("wedge"), b.get("boxy"), b.get("hatch")
+    nose_drop = 0.2 if wedge else (0.05 if boxy else 0.12)
+    tail_drop = 0.04 if boxy or hatch else 0.08
+    arch_r = r + 0.06
+    return dict(L=L, W=W, gc=gc, r=r, wb=wb, belt=belt, nose_drop=nose_drop, tail_drop=tail_drop, arch_r=arch_r,
+                wedge=wedge, boxy=boxy, hatch=hatch)
+
+
+def lower_sections(sh):
+    L, W = sh["L"], sh["W"]
+    out = []
+    for i in range(SECTIONS):
+        f = i / (SECTIONS - 1)
+        z = L / 2 - f * L
+        t = abs(z) / (L / 2)
+        taper = 0.06 if sh["boxy"] else 0.12
+        a = W / 2 * (1 - taper * t ** 3)
+        front = z > 0
+        # Top: the nose drops towards the front (a long slope for a wedge), the tail a little.
+        if front:
+            run = 0.55 * L / 2 if sh["wedge"] else 0.22 * L / 2
+            top = sh["belt"] - sh["nose_drop"] * smoothstep(L / 2 - run, L / 2, z)
+        else:
+            top = sh["belt"] - sh["tail_drop"] * smoothstep(L / 2 - 0.25, L / 2, -z)
+        # Bottom: the overhangs sweep up; the arches clear the wheels.
+        bottom = sh["gc"] + 0.1 * t ** 4
+        for wz in (sh["wb"] / 2, -sh["wb"] / 2):
+            dz = z - wz
+            if abs(dz) < sh["arch_r"]:
+                bottom = max(bottom, sh["r"] + math.sqrt(sh["arch_r"] ** 2 - dz ** 2) * 0.92)
+        bottom = min(bottom, top - 0.1)
+        out.append((z, a, bottom, top))
+    return out
+
+
+def cabin_sections(car, sh, inset=0.0, lift=0.0, only_top=None):
+    """The glasshouse: a narrower loft on the belt, its ends raked like screens."""
+    cl, ch, cz, cws, slope = car["body"]["cabin"]
+    W = sh["W"]
+    roof_len = cl * (1.0 - slope * 0.5)
+    rc = cz - cl * slope * 0.12  # roof centre
+    front_run = (cl - roof_len) * 0.65 + 0.35 + slope * 0.3
+    rear_run = (cl - roof_len) * 0.35 + (0.15 if sh["hatch"] or sh["boxy"] else 0.35 + slope * 0.2)
+    zf, zr = rc + roof_len / 2 + front_run, rc - roof_len / 2 - rear_run
+    n = 14
+    out = []
+    for i in range(n):
+        f = i / (n - 1)
+        z = zf - f * (zf - zr)
+        if z > rc + roof_len / 2:
+            h = 1 - (z - (rc + roof_len / 2)) / front_run
+        elif z < rc - roof_len / 2:
+            h = 1 - ((rc - roof_len / 2) - z) / rear_run
+        else:
+            h = 1.0
+        h = max(0.04, h)
+        a = W / 2 * cws * (0.86 + 0.14 * h) - inset
+        lo = sh["belt"] - 0.04
+        hi = lo + ch * h + lift
+        if only_top is not None:
+            lo = max(lo, hi - only_top * ch)
+        out.append((z, a, lo, hi))
+    return out
+
+
 def build_body(car):
     b = car["body"]
     L, W, hb, gc = b["L"], b["W"], b["hb"], b["gc"]
     cl, ch, cz, cws, slope = b["cabin"]
     cw = W * cws
     body = body_mat(car)
-    top = gc + hb  # top of the lower body
+    cid = car["id"]
+    sh = body_shape(car)
+    top = sh["belt"]  # top of the lower body
     parts = []
-    # Lower body, a little narrower at the ends so the car does not read as a brick.
-    parts.append(prim("Lower", "Box", [W, hb, L * 0.8], [0, gc + hb / 2, 0], body))
-    nose_len, tail_len = L * 0.1, L * 0.1
-    nose_drop = 0.12 if b.get("wedge") else (0.02 if b.get("boxy") else 0.07)
-    parts.append(prim("Nose", "Box", [W * 0.97, hb - nose_drop, nose_len], [0, gc + (hb - nose_drop) / 2, L * 0.4 + nose_len / 2 - 0.001], body))
-    parts.append(prim("Tail", "Box", [W * 0.97, hb - 0.03, tail_len], [0, gc + (hb - 0.03) / 2, -L * 0.4 - tail_len / 2 + 0.001], body))
-    # Cabin with roof, windscreen and rear screen; a roadster has only a low screen and seats.
-    cabin_y = top + ch / 2
+    lower = lower_sections(sh)
+    write_mesh("Torvane_Cars/Meshes/Car_%d_Body.mesh" % cid, *loft(lower))
+    parts.append(mesh_part("Lower", "Torvane_Cars/Meshes/Car_%d_Body" % cid, body))
+    # A dark underbody seen through the arches between the wheels.
+    parts.append(prim("Underbody", "Box", [W - 0.5, max(0.1, top - gc - 0.2), L * 0.86], [0, gc + (top - gc - 0.2) / 2 + 0.04, 0], TRIM))
     if b.get("roadster"):
         parts.append(prim("Windscreen", "Box", [cw, ch * 0.9, 0.04], [0, top + ch * 0.45, cz + cl / 2], GLASS, [-25, 0, 0]))
         parts.append(prim("Seats", "Box", [cw * 0.8, ch * 0.7, cl * 0.6], [0, top + ch * 0.3, cz - cl * 0.1], TRIM))
         parts.append(prim("Rollbar", "Box", [cw * 0.85, 0.05, 0.05], [0, top + ch * 0.9, cz - cl * 0.45], CHROME_TRIM))
     else:
-        roof_len = cl * (1.0 - slope * 0.5)
-        # The cabin is painted; the side windows are a glass band just proud of it.
-        parts.append(prim("Cabin", "Box", [cw, ch, roof_len], [0, cabin_y, cz - cl * slope * 0.12], body))
-        parts.append(prim("Side_Glass", "Box", [cw + 0.02, ch * 0.62, roof_len * 0.86],
-                          [0, top + ch * 0.52, cz - cl * slope * 0.12], GLASS))
-        rake = 28 + slope * 35  # degrees of windscreen lean back from vertical
-        ws_len = ch / math.cos(math.radians(rake))
-        front_z = cz - cl * slope * 0.12 + roof_len / 2
-        parts.append(prim("Windscreen", "Box", [cw * 0.95, ws_len, 0.03],
-                          [0, top + ch / 2, front_z + math.sin(math.radians(rake)) * ws_len / 2], GLASS, [rake, 0, 0]))
-        back_rake = 20 if b.get("hatch") or b.get("boxy") else 35 + slope * 30
-        rs_len = ch / math.cos(math.radians(back_rake))
-        back_z = cz - cl * slope * 0.12 - roof_len / 2
-        parts.append(prim("Rear_Screen", "Box", [cw * 0.93, rs_len, 0.03],
-                          [0, top + ch / 2, back_z - math.sin(math.radians(back_rake)) * rs_len / 2], GLASS, [-back_rake, 0, 0]))
-    # Hood and boot lids: thin panels slightly proud of the lower body.
-    parts.append(prim("Hood", "Box", [W * 0.94, 0.03, L * 0.3], [0, top + 0.01, L * 0.28], body, [-2 - nose_drop * 20, 0, 0]))
-    if not b.get("hatch"):
-        parts.append(prim("Boot", "Box", [W * 0.94, 0.03, L * 0.18], [0, top + 0.01, -L * 0.33], body))
+        glass = cabin_sections(car, sh)
+        write_mesh("Torvane_Cars/Meshes/Car_%d_Glass.mesh" % cid, *loft(glass, 3.0))
+        parts.append(mesh_part("Glasshouse", "Torvane_Cars/Meshes/Car_%d_Glass" % cid, GLASS))
+        # The roof: the top of the glasshouse again, a touch larger, in paint.
+        # Only over the flat part: the raked ends are the screens.
+        full = [(z, a, lo, hi) for (z, a, lo, hi) in glass if hi - lo >= ch * 0.8]
+        roof = [(z, a * 0.97 + 0.008, hi - ch * 0.18, hi + 0.008) for (z, a, lo, hi) in full]
+        write_mesh("Torvane_Cars/Meshes/Car_%d_Roof.mesh" % cid, *loft(roof, 3.0))
+        parts.append(mesh_part("Roof", "Torvane_Cars/Meshes/Car_%d_Roof" % cid, body))
+    nose_drop = sh["nose_drop"]
     if b.get("scoop"):
         parts.append(prim("Scoop", "Box", [W * 0.3, 0.08, L * 0.12], [0, top + 0.05, L * 0.25], body, [-4, 0, 0]))
         parts.append(prim("Scoop_Mouth", "Box", [W * 0.26, 0.05, 0.02], [0, top + 0.055, L * 0.31], TRIM))
     # Bumpers and the grille.
     parts.append(prim("Bumper_Front", "Box", [W * 0.98, 0.14, 0.1], [0, gc + 0.1, L / 2 + 0.03], TRIM if not b.get("boxy") else CHROME_TRIM))
     parts.append(prim("Bumper_Rear", "Box", [W * 0.98, 0.14, 0.1], [0, gc + 0.12, -L / 2 - 0.03], TRIM if not b.get("boxy") else CHROME_TRIM))
-    parts.append(prim("Grille", "Box", [W * 0.45, hb * 0.3, 0.02], [0, gc + hb * 0.45, L / 2 + 0.002], TRIM))
+    nose_top = top - nose_drop
+    parts.append(prim("Grille", "Box", [W * 0.45, (nose_top - gc) * 0.3, 0.02], [0, gc + (nose_top - gc) * 0.45, L / 2 + 0.004], TRIM))
     # Lights.
-    hl_y = gc + hb - nose_drop - 0.08
+    hl_y = nose_top - 0.09
     lights = [prim("Headlight_L", "Box", [0.32, 0.1, 0.03], [-W * 0.33, hl_y, L / 2 + 0.003], HEADLIGHT),
               prim("Headlight_R", "Box", [0.32, 0.1, 0.03], [W * 0.33, hl_y, L / 2 + 0.003], HEADLIGHT)]
     if b.get("popup"):
         lights = [prim("Popup_L", "Box", [0.34, 0.05, 0.22], [-W * 0.32, top + 0.03, L * 0.43], body),
                   prim("Popup_R", "Box", [0.34, 0.05, 0.22], [W * 0.32, top + 0.03, L * 0.43], body)] + lights
     parts.append({"name": "Front_Lights", "children": lights})
-    tl_y = gc + hb - 0.12
+    tl_y = top - sh["tail_drop"] - 0.11
     parts.append(prim("Taillight_L", "Box", [0.36, 0.1, 0.03], [-W * 0.33, tl_y, -L / 2 - 0.003], TAILLIGHT))
     parts.append(prim("Taillight_R", "Box", [0.36, 0.1, 0.03], [W * 0.33, tl_y, -L / 2 - 0.003], TAILLIGHT))
     parts.append({"name": "Stop_Lights", "active": False, "children": [
@@ -505,10 +633,11 @@ def build_body(car):
             parts.append(prim("Wing_Plate_R", "Box", [0.02, 0.16, 0.42], [wide / 2, top + h, rear_top_z - 0.03], TRIM))
     # Overlays: the livery decal and the dirt film sit just outside the lower body.
     cid = car["id"]
-    parts.append(prim("Livery", "Box", [W + 0.012, hb + 0.006, L * 0.8 + 0.01], [0, gc + hb / 2, 0],
-                      "Torvane_Cars/Car_%d_Livery" % cid))
-    parts.append(prim("Dirt", "Box", [W + 0.024, hb + 0.012, L * 0.8 + 0.02], [0, gc + hb / 2, 0],
-                      "Torvane_Cars/Car_%d_Dirt" % cid))
+    # They are the body's own mesh, a little larger, so a decal follows the panels.
+    for name, mat, k in (("Livery", "Torvane_Cars/Car_%d_Livery" % cid, 1.004), ("Dirt", "Torvane_Cars/Car_%d_Dirt" % cid, 1.008)):
+        part = mesh_part(name, "Torvane_Cars/Meshes/Car_%d_Body" % cid, mat)
+        part["transform"] = {"position": [0, (gc + top) / 2 * (1 - k), 0], "scale": [k, k, k]}
+        parts.append(part)
     # Pilot name plate on the rear bumper, facing backwards (a quad faces -Z).
     parts.append(prim("Name_Plate", "Quad", [0.52, 0.12, 1], [0, gc + 0.12, -L / 2 - 0.085],
                       {"name": "Car_%d_NamePlate" % cid, "color": [1, 1, 1, 1], "unlit": True}))
@@ -657,37 +786,46 @@ def overlay_materials(car):
 
 
 def car_pic(car):
+    """The catalogue picture: the car's side from the same outline its body is lofted from."""
     b = car["body"]
     colour = [int(c * 255) for c in PAINTS[paint_index(car["paint"])]["color"]]
     w, h = 256, 128
     L = b["L"]
-    sx = (w - 24) / (L + 0.3)  # px per metre
-    ground = h - 14
+    sh = body_shape(car)
+    lower = lower_sections(sh)
+    cabin = [] if b.get("roadster") else cabin_sections(car, sh)
+    height = max([s[3] for s in lower] + [s[3] for s in cabin])
+    sx = min((w - 24) / (L + 0.3), (h - 24) / max(height, 1.0))  # px per metre
+    ground = h - 12
 
-    def to_px(z, y):
-        return w / 2 - z * sx, ground - y * sx
+    def span(sections, z):
+        """(bottom, top) of the loft at z, or None outside it."""
+        for s0, s1 in zip(sections, sections[1:]):
+            if s1[0] <= z <= s0[0]:
+                t = (z - s1[0]) / max(s0[0] - s1[0], 1e-6)
+                return s1[2] + (s0[2] - s1[2]) * t, s1[3] + (s0[3] - s1[3]) * t
+        return None
 
-    cl, ch, cz, cws, slope = b["cabin"]
-    top = b["gc"] + b["hb"]
+    def shade(rgb, k):
+        return tuple(max(0, min(255, int(c * k))) for c in rgb)
 
     def inside(px, py):
-        # back to car units: z forward to the left of the picture
-        z = (w / 2 - px) / sx
+        z = (w / 2 - px) / sx  # the nose to the left
         y = (ground - py) / sx
         for wz in (b["wb"] / 2, -b["wb"] / 2):
             d = math.hypot(z - wz, y - b["r"])
             if d < b["r"]:
-                return (30, 30, 32, 255) if d > b["r"] * 0.62 else (175, 178, 184, 255)
-        if abs(z) < L / 2 and b["gc"] < y < top:
-            return tuple(colour) + (255,)
-        roof_len = cl * (1.0 - slope * 0.5)
-        rz = cz - cl * slope * 0.12
-        if top <= y < top + ch:
-            f = (y - top) / ch  # cabin narrows towards the roof
-            half = cl / 2 - f * (cl - roof_len) / 2
-            if abs(z - rz) < half:
-                glass = abs(z - rz) < half - 0.08 and f < 0.8
-                return (40, 52, 64, 255) if glass else tuple(colour) + (255,)
+                return (28, 28, 30, 255) if d > b["r"] * 0.64 else (178, 182, 188, 255)
+        lo = span(lower, z)
+        if lo and lo[0] <= y <= lo[1]:
+            # Lighter towards the shoulder line, as the sun would have it.
+            k = 0.78 + 0.3 * (y - lo[0]) / max(lo[1] - lo[0], 1e-3)
+            return shade(colour, k) + (255,)
+        if cabin:
+            c = span(cabin, z)
+            if c and c[0] <= y <= c[1]:
+                roof = y > c[1] - 0.07
+                return (shade(colour, 1.05) if roof else (34, 46, 60)) + (255,)
         return (0, 0, 0, 0)
 
     write_png("Torvane_Cars/Pics/Car_%d.png" % car["id"], w, h, inside)
@@ -749,10 +887,10 @@ def showroom():
                           "AL": {"ref": "GameManager", "component": "AudioListener"}},
                          {"type": "AudioListener"}],
           "children": [{"name": "GUISound", "components": [{"type": "AudioSource", "playOnAwake": False}]}]}
-    floor_mat = {"name": "Showroom_Floor", "color": [0.16, 0.17, 0.19, 1], "floats": {"_Glossiness": 0.55}}
-    disc_mat = {"name": "Turntable", "color": [0.32, 0.33, 0.36, 1],
+    floor_mat = {"name": "Showroom_Floor", "color": [0.3, 0.31, 0.34, 1], "floats": {"_Glossiness": 0.6}}
+    disc_mat = {"name": "Turntable", "color": [0.42, 0.43, 0.46, 1],
                 "floats": {"_Glossiness": 0.8, "_Metallic": 0.6}}
-    wall_mat = {"name": "Showroom_Wall", "color": [0.1, 0.1, 0.12, 1], "floats": {"_Glossiness": 0.2}}
+    wall_mat = {"name": "Showroom_Wall", "color": [0.2, 0.21, 0.24, 1], "floats": {"_Glossiness": 0.2}}
     text = lambda name, rect, size, align, value="", colour=None: {
         "name": name, "rect": rect,
         "components": [dict({"type": "Text", "text": value, "fontSize": size, "alignment": align, "bold": True},
@@ -790,12 +928,12 @@ def showroom():
                         {"type": "MeshRenderer", "materials": [wall_mat]}]},
         {"name": "Showroom_Camera", "transform": {"position": [4.2, 1.9, 5.6], "rotation": [12, 217, 0]},
          "components": [{"type": "Camera", "fieldOfView": 45, "clearFlags": "SolidColor",
-                         "backgroundColor": [0.06, 0.06, 0.08, 1]}]},
+                         "backgroundColor": [0.1, 0.11, 0.13, 1]}]},
         # A light's own "type" cannot be written beside the component's, so both are directional.
         {"name": "Key_Light", "transform": {"rotation": [50, 30, 0]},
-         "components": [{"type": "Light", "intensity": 1.1}]},
+         "components": [{"type": "Light", "intensity": 1.35, "color": [1, 0.95, 0.88, 1]}]},
         {"name": "Fill_Light", "transform": {"rotation": [25, 200, 0]},
-         "components": [{"type": "Light", "intensity": 0.45, "color": [0.8, 0.85, 1, 1], "shadows": "None"}]},
+         "components": [{"type": "Light", "intensity": 0.6, "color": [0.8, 0.86, 1, 1], "shadows": "None"}]},
         {"name": "All Audio Sources", "children": [
             {"name": "Showroom_Ambience", "components": [{"type": "AudioSource", "playOnAwake": False, "loop": True}]}]},
         {"name": "Select_Car_Sound", "components": [{"type": "AudioSource", "playOnAwake": False}]},

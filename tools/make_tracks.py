@@ -195,7 +195,8 @@ def drift_lot():
         cones.append([round(28 - math.cos(ang) * (28 - w / 2 + 0.8), 2), 0.0,
                       round(60 + math.sin(ang) * (28 - w / 2 + 0.8), 2)])
     return dict(title="Quayside Lot", layout="drift_lot", points=pts, cones=cones, wallOffset=6.0,
-                wallHeight=1.0, ground="concrete", surface="asphalt", shoulder=10.0), samples, w / 2, 6.0
+                wallHeight=1.0, ground="concrete", surface="asphalt", shoulder=10.0,
+                setting="lot", barrier="tyres", runoff="concrete", hills=0.0), samples, w / 2, 6.0
 
 
 def mountain_pass():
@@ -215,7 +216,8 @@ def mountain_pass():
     pts, length = control_points(samples, lambda u, k: w, height, camber, lambda u: "asphalt", spacing_s=18.0,
                                  spacing_t=5.0, camber_window=8.0)
     return dict(title="Cedar Ridge Pass", layout="mountain_pass", points=pts, cones=[], wallOffset=1.5,
-                wallHeight=0.9, ground="grass", surface="asphalt", shoulder=6.0), samples, w / 2, 1.5
+                wallHeight=0.9, ground="grass", surface="asphalt", shoulder=6.0,
+                setting="mountain", barrier="guardrail", runoff="gravel", hills=45.0), samples, w / 2, 1.5
 
 
 def flowing_circuit():
@@ -238,7 +240,8 @@ def flowing_circuit():
     for at in (100, 400):
         cones += cone_gate(samples, at, w / 2 - 0.5, length)
     return dict(title="Larchmont Circuit", layout="flowing_circuit", points=pts, cones=cones, wallOffset=4.0,
-                wallHeight=1.0, ground="grass", surface="asphalt", shoulder=10.0), samples, w / 2, 4.0
+                wallHeight=1.0, ground="grass", surface="asphalt", shoulder=10.0,
+                setting="circuit", barrier="tyres", runoff="grass", hills=8.0), samples, w / 2, 4.0
 
 
 def industrial_loop():
@@ -255,7 +258,8 @@ def industrial_loop():
     for at in (60, 120):
         cones += cone_gate(samples, at, w / 2 - 0.5, length)
     return dict(title="Foundry Loop", layout="industrial_loop", points=pts, cones=cones, wallOffset=1.5,
-                wallHeight=1.2, ground="concrete", surface="concrete", shoulder=4.0), samples, w / 2, 1.5
+                wallHeight=1.2, ground="concrete", surface="concrete", shoulder=4.0,
+                setting="industrial", barrier="concrete", runoff="concrete", hills=2.0), samples, w / 2, 1.5
 
 
 def harbour_front():
@@ -276,7 +280,8 @@ def harbour_front():
     for at in (150, 250):
         cones += cone_gate(samples, at, w / 2 - 0.5, length)
     return dict(title="Harbour Front", layout="harbour_front", points=pts, cones=cones, wallOffset=2.0,
-                wallHeight=1.1, ground="concrete", surface="asphalt", shoulder=6.0), samples, w / 2, 2.0
+                wallHeight=1.1, ground="concrete", surface="asphalt", shoulder=6.0,
+                setting="harbour", barrier="concrete", runoff="concrete", hills=0.0), samples, w / 2, 2.0
 
 
 def long_sweepers():
@@ -297,7 +302,8 @@ def long_sweepers():
     pts, length = control_points(samples, lambda u, k: w, height, camber, lambda u: "asphalt", spacing_s=30.0,
                                  spacing_t=14.0, camber_window=45.0)
     return dict(title="Whitewater Sweepers", layout="long_sweepers", points=pts, cones=[], wallOffset=6.0,
-                wallHeight=1.0, ground="grass", surface="asphalt", shoulder=12.0), samples, w / 2, 6.0
+                wallHeight=1.0, ground="grass", surface="asphalt", shoulder=12.0,
+                setting="riverside", barrier="guardrail", runoff="grass", hills=18.0), samples, w / 2, 6.0
 
 
 def reversed_track(t):
@@ -354,6 +360,12 @@ def main():
             "shoulder": t["shoulder"],
             "spawnBack": 10.0,
             "reversed": t.get("reversed", False),
+            # What stands around the road (read by the scenery builder only).
+            "setting": t["setting"],
+            "barrier": t["barrier"],
+            "runoff": "gravel" if t["surface"] == "dirt" else t["runoff"],
+            "hills": t["hills"],
+            "wet": t["surface"] == "wet_asphalt",
             "points": t["points"],
             "cones": t["cones"],
         }

@@ -4,14 +4,20 @@
 #include <filesystem>
 #include <iostream>
 #include <iterator>
+#include <cstdlib>
 
 #include "app/track_run.h"
 #include "events/autoplay_race.h"
 #include "race/autoplay.h"
+#include "race/tandem.h"
 #include "environment/game_environment.h"
+#include "online/account_command.h"
+#include "online/user_service.h"
+#include "platform/net/http_client.h"
+#include "platform/core/game_object.h"
 #include "platform/core/log.h"
-#include "platform/scene/scene_manager.h"
 #include "platform/core/objects.h"
+#include "platform/scene/scene_manager.h"
 #include "platform/storage/files.h"
 #include "platform/system/platform_info.h"
 #include "replay/race_recorder.h"
@@ -79,6 +85,14 @@ bool SaveGhostOption(const std::string& file, std::string& error) {
 
 void ApplyStartOptions(const AppOptions& opt) {
   if (!opt.lang.empty()) GameEnvironment::LanguageOverride = opt.lang;
+  if (!opt.server.empty()) {
+    UserService::ServerBase = opt.server;
+  } else if (const char* env = std::getenv("COUNTERSTEER_SERVER"); env && *env) {
+    if (ValidServerAddress(env))
+      UserService::ServerBase = env;
+    else
+      Log::Error("COUNTERSTEER_SERVER is not an http:// or https:// address; the configured service is used");
+  }
   if (!opt.platform.empty()) {
     if (auto platform = PlatformFromName(opt.platform))
       SetRuntimePlatform(*platform);
@@ -87,7 +101,31 @@ void ApplyStartOptions(const AppOptions& opt) {
   }
 }
 
+// --account: one account action against the service, then exit.
+int RunAccount(const AppOptions& opt) {
+  AccountCommand command{opt.account, opt.email, opt.name, ""};
+  if (opt.passwordStdin) {
+    std::getline(std::cin, command.password);
+    if (!command.password.empty() && command.password.back() == '\r') command.password.pop_back();
+  }
+  if (std::string problem = CheckAccountCommand(command); !problem.empty()) {
+    std::fprintf(stderr, "countersteer: %s\n", problem.c_str());
+    return kAccountUsage;
+  }
+  std::string line;
+  int code = RunAccountCommand(command, line);
+  std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+  return code;
+}
+
 bool StartGameMode(const AppOptions& opt, bool windowed, int& exitCode) {
+  // Headless frames would otherwise run far ahead of the network and time requests out at once.
+  if (!windowed) Http::SetWaitPerPoll(16);
+  if (!opt.account.empty()) {
+    exitCode = RunAccount(opt);
+    return false;
+  }
   if (!opt.track.empty() && (windowed || !opt.autoplay)) {
     // Free practice in the frame loop: the player drives, or the autopilot with --autoplay.
     std::string error;
@@ -95,6 +133,11 @@ bool StartGameMode(const AppOptions& opt, bool windowed, int& exitCode) {
       std::fprintf(stderr, "countersteer: %s\n", error.c_str());
       exitCode = 2;
       return false;
+    }
+    if (opt.tandem) {
+      GameObject* host = GameObject::Create("Tandem");
+      DontDestroyOnLoad(host);
+      host->AddComponent<TandemRun>();
     }
     BeginTrackRunReport(opt.track);
     return true;
@@ -105,13 +148,22 @@ bool StartGameMode(const AppOptions& opt, bool windowed, int& exitCode) {
     double seconds = opt.secondsGiven ? opt.seconds : 90;
     if (opt.demo)
       std::printf("Demo: free practice, the autopilot drifts %s for %.0f s of game time...\n", track.c_str(), seconds);
-    FreePracticeResult r = RunAutoplayFreePractice(track, seconds);
+    std::string line;
+    FreePracticeResult r;
+    if (opt.tandem) {
+      TandemResult t = RunAutoplayTandem(track, seconds);
+      r = t.practice;
+      line = TandemJson(t);
+    } else {
+      r = RunAutoplayFreePractice(track, seconds);
+      line = FreePracticeJson(r);
+    }
     if (!r.ok) {
       std::fprintf(stderr, "countersteer: %s\n", r.error.c_str());
       exitCode = 2;
       return false;
     }
-    std::printf("%s\n", FreePracticeJson(r).c_str());
+    std::printf("%s\n", line.c_str());
     std::fflush(stdout);
     exitCode = 0;
     return false;  // nothing more to run

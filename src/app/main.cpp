@@ -65,7 +65,8 @@ int main(int argc, char** argv) {
   InstallFrameRecorder(opt.recordFrames);
   ApplyStartOptions(opt);
 
-  bool windowed = !opt.headless && (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"));
+  // Account commands are shell tools: never a window.
+  bool windowed = !opt.headless && opt.account.empty() && (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"));
   HeadlessBackend headless;
 #if CS_HAVE_SDL
   std::unique_ptr<WindowBackend> window;

@@ -12,7 +12,7 @@ const char* UsageText() {
          "Options:\n"
          "  --headless            run without a window (tests, automation, servers)\n"
          "  --data-dir DIR        folder of the saved game (default $XDG_DATA_HOME/countersteer)\n"
-         "  --server URL          base address of the online service\n"
+         "  --server URL          base address of the online service (else $COUNTERSTEER_SERVER)\n"
          "  --lang CODE           language (en, de, fr, es, ru, ...)\n"
          "  --platform NAME       behave as that platform (Android, IPhonePlayer, WindowsPlayer, ...)\n"
          "  --script FILE         run an automation script (steps: docs/automation.md)\n"
@@ -20,6 +20,7 @@ const char* UsageText() {
          "  --race ID             race of the catalogue to drive\n"
          "  --tier NAME           Easy, Normal or Hard\n"
          "  --track NAME          a bare track (track_1 ... track_11)\n"
+         "  --tandem              with --autoplay --track: a second autopilot follows the first\n"
          "  --save-ghost FILE     with --autoplay --race: write the run's ghost record to FILE\n"
          "  --ghost FILE|-        with --autoplay --race: race against a ghost record (- : Base64 on stdin)\n"
          "  --demo                a headless autopilot demo drive\n"
@@ -27,12 +28,18 @@ const char* UsageText() {
          "  --seconds S           run S seconds, then exit (default: until quit; 3 with --screenshot)\n"
          "  --record-frames N     developer: record N frames of the first scene after start-up with a\n"
          "                        transparent background into the pictures folder (Screenshots, ...)\n"
+         "  --account ACTION      register, login or logout, then exit (one JSON line; with\n"
+         "                        --email E [--name N] --password-stdin; exit 3 on an online error)\n"
+         "  --email E             the account's e-mail address\n"
+         "  --name N              pilot name of a new account\n"
+         "  --password-stdin      read the account password from the first line of standard input\n"
          "  -h, --help            this text\n"
          "  --version             the version\n"
          "\n"
          "Environment:\n"
          "  COUNTERSTEER_CONTENT  the game's content folder (default: share/countersteer beside the\n"
          "                        installed bin folder, or the source tree's content)\n"
+         "  COUNTERSTEER_SERVER   base address of the online service when --server is not given\n"
          "  XDG_DATA_HOME         the saved game: $XDG_DATA_HOME/countersteer (~/.local/share/countersteer)\n"
          "  XDG_STATE_HOME        the log: $XDG_STATE_HOME/countersteer/countersteer.log\n"
          "                        (~/.local/state/countersteer), a new file every 1 MiB, three old ones kept\n"
@@ -50,7 +57,12 @@ const char* UsageText() {
          "                        (without one it is kept in an encrypted file in the data folder)\n"
          "\n"
          "Exit status: 0 done; 1 failed (a script step, content, a screenshot); 2 bad command line or\n"
-         "script; 3 the race tier is locked; 4 the selected car does not meet the race's restrictions.\n";
+         "script; 3 the race tier is locked, or (--account) the online service refused or could not be\n"
+         "reached; 4 the selected car does not meet the race's restrictions.\n";
+}
+
+bool ValidServerAddress(const std::string& url) {
+  return (url.rfind("http://", 0) == 0 && url.size() > 7) || (url.rfind("https://", 0) == 0 && url.size() > 8);
 }
 
 bool ParseOptions(const std::vector<std::string>& args, AppOptions& o, std::string& error) {
@@ -70,8 +82,19 @@ bool ParseOptions(const std::vector<std::string>& args, AppOptions& o, std::stri
     else if (a == "--headless") o.headless = true;
     else if (a == "--autoplay") o.autoplay = true;
     else if (a == "--demo") o.demo = true;
+    else if (a == "--tandem") o.tandem = true;
     else if (a == "--data-dir") { if (!value(o.dataDir)) return false; }
-    else if (a == "--server") { if (!value(o.server)) return false; }
+    else if (a == "--server") {
+      if (!value(o.server)) return false;
+      if (!ValidServerAddress(o.server)) {
+        error = "--server needs an http:// or https:// address, got \"" + o.server + "\"";
+        return false;
+      }
+    }
+    else if (a == "--account") { if (!value(o.account)) return false; }
+    else if (a == "--email") { if (!value(o.email)) return false; }
+    else if (a == "--name") { if (!value(o.name)) return false; }
+    else if (a == "--password-stdin") o.passwordStdin = true;
     else if (a == "--lang") { if (!value(o.lang)) return false; }
     else if (a == "--platform") { if (!value(o.platform)) return false; }
     else if (a == "--script") { if (!value(o.script)) return false; }
@@ -119,6 +142,10 @@ bool ParseOptions(const std::vector<std::string>& args, AppOptions& o, std::stri
       error = "unknown option " + a;
       return false;
     }
+  }
+  if (o.tandem && (!o.autoplay || o.track.empty())) {
+    error = "--tandem needs --autoplay and --track NAME";
+    return false;
   }
   if ((!o.saveGhost.empty() || !o.ghost.empty()) && !(o.autoplay && o.race >= 0)) {
     error = std::string(o.saveGhost.empty() ? "--ghost" : "--save-ghost") + " goes with --autoplay --race ID";

@@ -4,6 +4,7 @@
 #include "cars/register_cars.h"
 #include "events/register_events.h"
 #include "replay/register_replay.h"
+#include "online/register_online.h"
 #include "settings/register_settings.h"
 #include "environment/game_environment.h"
 #include "environment/register_environment.h"
@@ -25,6 +26,7 @@ void RegisterAllTypes() {
   RegisterEventsTypes();
   RegisterReplayTypes();
   InstallReplay();
+  RegisterOnlineTypes();
   RegisterCameraTypes();
   InstallCamera();
   // Start-up runs when the first scene has loaded, so the hook must be in place before.

@@ -4,6 +4,7 @@
 #include "environment/game_environment.h"
 #include "environment/local_components.h"
 #include "environment/race_records.h"
+#include "environment/splash.h"
 #include "environment/start_components.h"
 #include "platform/scene/describe.h"
 
@@ -23,4 +24,5 @@ void RegisterEnvironmentTypes() {
   engine::RegisterComponent<Loading_The_Game>("Loading_The_Game");
   engine::RegisterComponent<LocalTxt>("LocalTxt");
   engine::RegisterComponent<LocalImg>("LocalImg");
+  engine::RegisterComponent<SplashProgress>("SplashProgress");
 }

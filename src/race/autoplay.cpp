@@ -4,7 +4,9 @@
 
 #include <algorithm>
 
+#include "environment/game_environment.h"
 #include "environment/race_environment.h"
+#include "platform/locale/localization.h"
 #include "platform/core/engine.h"
 #include "platform/core/objects.h"
 #include "platform/core/time.h"
@@ -58,6 +60,9 @@ class FreePracticeAutopilot : public engine::Component {
 bool BeginFreePractice(const std::string& track, bool autopilot, std::string& error) {
   RaceEnvironment::Reset();
   RaceEnvironment::isLoading = false;
+  // The track's labels translate themselves as they are made, before start-up would choose
+  // the language: choose it now when one was asked for.
+  if (!GameEnvironment::LanguageOverride.empty()) engine::Locale().SetLanguage(GameEnvironment::LanguageOverride);
 #ifdef CS_HAVE_CARS
   if (!GameManager::Instance) {
     // Started without the garage: the manager comes from the showroom, with its catalogues.

@@ -1,10 +1,21 @@
 #include "race/track_dressing.h"
 
+#include <algorithm>
+
 #include "platform/core/objects.h"
+#include "platform/core/time.h"
+#include "platform/core/transform.h"
+#include "platform/render/light.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/scene/describe.h"
 #include "platform/vehicle/components/track_builder.h"
+#include "platform/vehicle/components/skidmarks_manager.h"
 #include "platform/vehicle/components/vehicle_controller.h"
 #include "race/car_link.h"
+#include "environment/race_environment.h"
+#include "race/game_gui.h"
+#include "race/track_look.h"
+#include "race/track_scenery.h"
 #include "race/track_triggers.h"
 
 using engine::Ref;
@@ -13,6 +24,7 @@ void TrackDressing::Start() {
   auto* builder = GetComponent<engine::TrackBuilder>();
   if (!builder) builder = engine::FindObjectOfType<engine::TrackBuilder>();
   if (!builder || !builder->built()) return;
+  BuildScenery(*builder);
   if (engine::GameObject* finish = builder->finish(); finish && !finish->GetComponent<LapCounter>()) {
     // Off until a lap race asks for it (the time-limit keeper switches it on).
     finish->AddComponent<LapCounter>()->SetEnabled(false);
@@ -24,9 +36,25 @@ void TrackDressing::Start() {
 }
 
 void TrackDressing::Update() {
+  // The gantry's lamps follow the start counter: red one by one, green at the start.
+  if (GameGUI* gui = GameGUI::Instance.get(); gui && !lamps_.empty()) {
+    engine::GameObject* counter = gui->Counter.get();
+    bool showing = counter && counter->activeInHierarchy();
+    if (RaceEnvironment::isStart)
+      SetStartLights(showing ? 6 : 0);
+    else if (showing) {
+      counterTime_ += engine::Time::deltaTime;
+      float per = std::max(gui->CounterLength, 0.1f) / 5.f;
+      SetStartLights(std::min(5, 1 + static_cast<int>(counterTime_ / per)));
+    } else {
+      counterTime_ = 0;
+      SetStartLights(0);
+    }
+  }
   engine::GameObject* car = RaceCarLink::Current().CarObject();
   if (!car || car == smoked_.get() || !SmokePref) return;
   smoked_ = Ref<engine::GameObject>(car);
+  if (night_) AddHeadlightBeam(*car);
   auto* vc = car->GetComponent<engine::VehicleController>();
   if (!vc) return;
   // Mounts named after the wheel positions: the emitter switches itself off on a front one.
@@ -41,6 +69,151 @@ void TrackDressing::Update() {
     mount->transform().SetPosition(t->position());
     engine::Instantiate(SmokePref.get(), &mount->transform());
   }
+}
+
+void TrackDressing::BuildScenery(const engine::TrackBuilder& builder) {
+  const engine::Track& track = *builder.data();
+  track_look::ApplyLighting(track.data, engine::Light::sun());
+  if (engine::Transform* old = builder.transform().Find("Scenery")) engine::DestroyImmediate(old->gameObject());
+  engine::GameObject* root = engine::GameObject::Create("Scenery", &builder.transform());
+  root->layer = builder.gameObject()->layer;
+  TrackScenery sc = BuildTrackScenery(track);
+  engine::MaterialPtr looks[static_cast<int>(SceneryLook::Count)];
+  int part = 0;
+  for (SceneryMesh& m : sc.meshes) {
+    int li = static_cast<int>(m.look);
+    if (!looks[li]) looks[li] = track_look::MaterialFor(m.look, track.data);
+    auto mesh = engine::Mesh::Create("Scenery_" + std::to_string(part), std::move(m.positions), std::move(m.indices),
+                                     std::move(m.normals), std::move(m.uvs));
+    mesh->colors = std::move(m.colors);
+    mesh->MarkChanged();
+    engine::GameObject* g = engine::GameObject::Create(looks[li]->name + "_" + std::to_string(part++), &root->transform());
+    g->layer = root->layer;
+    g->AddComponent<engine::MeshFilter>()->SetMesh(std::move(mesh));
+    auto* r = g->AddComponent<engine::MeshRenderer>();
+    r->SetSharedMaterial(looks[li]);
+    r->castShadows = track_look::CastsShadows(m.look);
+  }
+  // Five lamps on the gantry, each with its own material so they switch one by one.
+  lamps_.clear();
+  engine::GameObject* lights = engine::GameObject::Create("Start_Lights", &root->transform());
+  for (int i = 0; i < 5; ++i) {
+    engine::GameObject* lamp = engine::GameObject::Create("Lamp_" + std::to_string(i + 1), &lights->transform());
+    lamp->transform().localPosition = sc.gantryLights[i];
+    lamp->transform().localRotation = engine::Quat::LookRotation(sc.gantryFacing);
+    lamp->AddComponent<engine::MeshFilter>()->SetMesh(engine::Mesh::Cylinder(0.32f, 0.1f, 16));
+    lamp->transform().localRotation = lamp->transform().localRotation * engine::Quat::Euler(90, 0, 0);
+    auto mat = std::make_shared<engine::Material>("Start_Lamp_" + std::to_string(i + 1));
+    mat->unlit = true;
+    auto* r = lamp->AddComponent<engine::MeshRenderer>();
+    r->SetSharedMaterial(mat);
+    r->castShadows = false;
+    lamps_.push_back(mat);
+  }
+  lightState_ = -1;
+  SetStartLights(0);
+  night_ = track.data.timeOfDay != "day";
+
+  // The skid marks of the run (the manager keeps them; they are drawn here).
+  engine::SkidmarksManager* skids = engine::FindObjectOfType<engine::SkidmarksManager>();
+  if (!skids) skids = gameObject()->AddComponent<engine::SkidmarksManager>();
+  skids_ = engine::Ref<engine::SkidmarksManager>(skids);
+  engine::GameObject* marks = engine::GameObject::Create("Skidmarks", &root->transform());
+  skidFilter_ = engine::Ref<engine::MeshFilter>(marks->AddComponent<engine::MeshFilter>());
+  auto mat = std::make_shared<engine::Material>("Skidmarks");
+  mat->blend = engine::BlendMode::Transparent;
+  mat->SetFloat("_Glossiness", 0.f);
+  auto* mr = marks->AddComponent<engine::MeshRenderer>();
+  mr->SetSharedMaterial(mat);
+  mr->castShadows = false;
+  skidVersion_ = ~0ull;
+}
+
+void TrackDressing::AddHeadlightBeam(engine::GameObject& car) {
+  // A cone of light on the road ahead of the car: an additive fan, bright near the bumper.
+  auto* vc = car.GetComponent<engine::VehicleController>();
+  float front = vc ? vc->params.chassisHalfExtents.z : 2.2f;
+  std::vector<engine::Vec3> pos;
+  std::vector<engine::Vec2> uv;
+  std::vector<engine::Color> col;
+  std::vector<uint32_t> idx;
+  const float length = 16.f, spread = 0.32f;  // m, and half-angle tangent
+  for (int side : {-1, 1}) {
+    float x = side * 0.6f;
+    uint32_t b = static_cast<uint32_t>(pos.size());
+    pos.insert(pos.end(), {{x, 0.05f, front}, {x - 0.8f, 0.05f, front}, {x - length * spread, 0.05f, front + length},
+                           {x + length * spread, 0.05f, front + length}, {x + 0.8f, 0.05f, front}});
+    const engine::Color warm{1.f, 0.93f, 0.8f, 1}, off{1.f, 0.93f, 0.8f, 0};
+    col.insert(col.end(), {warm, engine::Color{1, 0.93f, 0.8f, 0.6f}, off, off, engine::Color{1, 0.93f, 0.8f, 0.6f}});
+    uv.insert(uv.end(), 5, engine::Vec2{0.5f, 0.5f});
+    idx.insert(idx.end(), {b, b + 1, b + 2, b, b + 2, b + 3, b, b + 3, b + 4});
+  }
+  auto mesh = engine::Mesh::Create("Headlight_Beam", std::move(pos), std::move(idx), {}, std::move(uv));
+  mesh->colors = std::move(col);
+  mesh->MarkChanged();
+  engine::GameObject* g = engine::GameObject::Create("Headlight_Beam", &car.transform());
+  g->AddComponent<engine::MeshFilter>()->SetMesh(std::move(mesh));
+  auto mat = std::make_shared<engine::Material>("Headlight_Beam");
+  mat->unlit = true;
+  mat->blend = engine::BlendMode::Additive;
+  mat->SetColor({0.55f, 0.5f, 0.42f, 1});
+  auto* r = g->AddComponent<engine::MeshRenderer>();
+  r->SetSharedMaterial(mat);
+  r->castShadows = false;
+}
+
+void TrackDressing::LateUpdate() {
+  // Skid marks: dark strips where the tyres slid, kept for the run, the oldest fading out.
+  engine::SkidmarksManager* skids = skids_.get();
+  engine::MeshFilter* filter = skidFilter_.get();
+  if (!skids || !filter) return;
+  uint64_t version = 0;
+  for (engine::VehicleController* c : engine::VehicleController::All())
+    if (const engine::SkidMarks* m = skids->marksOf(c)) version += m->version() + m->segmentCount();
+  if (version == skidVersion_) return;
+  skidVersion_ = version;
+  std::vector<engine::Vec3> pos, nrm;
+  std::vector<engine::Color> col;
+  std::vector<uint32_t> idx;
+  for (engine::VehicleController* c : engine::VehicleController::All()) {
+    const engine::SkidMarks* m = skids->marksOf(c);
+    if (!m) continue;
+    for (int w = 0; w < 4; ++w) {
+      const auto& trail = m->wheel(w);
+      const size_t n = trail.size();
+      for (size_t i = 0; i < n; ++i) {
+        const engine::SkidSegment& s = trail[i];
+        engine::Vec3 dir = s.to - s.from;
+        if (dir.sqrLength() < 1e-6f) continue;
+        engine::Vec3 side = engine::Vec3::Cross(s.normal, dir).normalized() * (s.width * 0.5f);
+        float fade = std::min(1.f, static_cast<float>(i + 1) / 60.f);  // the far end of the run
+        float a = std::clamp(s.intensity, 0.f, 1.f) * 0.8f * fade;
+        uint32_t b = static_cast<uint32_t>(pos.size());
+        pos.insert(pos.end(), {s.from - side, s.from + side, s.to + side, s.to - side});
+        nrm.insert(nrm.end(), 4, s.normal);
+        col.insert(col.end(), 4, engine::Color{0.09f, 0.09f, 0.1f, a});
+        idx.insert(idx.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
+      }
+    }
+  }
+  auto mesh = engine::Mesh::Create("Skidmarks", std::move(pos), std::move(idx), std::move(nrm));
+  mesh->colors = std::move(col);
+  mesh->MarkChanged();
+  filter->SetMesh(std::move(mesh));
+}
+
+void TrackDressing::SetStartLights(int state) {
+  if (state == lightState_) return;
+  lightState_ = state;
+  for (size_t i = 0; i < lamps_.size(); ++i) {
+    int s = state >= 6 ? 2 : (static_cast<int>(i) < state ? 1 : 0);
+    lamps_[i]->SetColor(track_look::StartLamp(s));
+  }
+}
+
+void TrackDressing::OnDestroy() {
+  // The next scene (the garage) brings its own light; do not leave it this track's sky and fog.
+  engine::RenderSettings::Reset();
 }
 
 void TrackDressing::describe(engine::Describer<TrackDressing>& d) {

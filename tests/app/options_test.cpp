@@ -19,6 +19,7 @@ TEST(Options, ParsesValuesAndRefusesBadOnes) {
       {{"--race", "one"}, "--race needs a race number, got \"one\""},
       {{"--script"}, "--script needs a value"},
       {{"--wat"}, "unknown option --wat"},
+      {{"--tandem", "--track", "track_1"}, "--tandem needs --autoplay and --track NAME"},
       {{"--autoplay", "--race", "1", "--ghost"}, "--ghost needs a value"},
       {{"--save-ghost", "run.ghost"}, "--save-ghost goes with --autoplay --race ID"},
       {{"--autoplay", "--track", "track_1", "--ghost", "g"}, "--ghost goes with --autoplay --race ID"},

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <vector>
 #include <string>
 
 #include "app/register_all.h"
@@ -96,7 +98,8 @@ TEST_F(Shots, TrackShowsTheCarOnTheGroundAndTheHud) {
   auto cars = FindObjectsOfType<VehicleController>();
   ASSERT_FALSE(cars.empty());
   Transform& car = cars.front()->transform();
-  Vec3 carPx = cam->WorldToScreenPoint(car.position() + Vec3{0, 0.7f, 0});
+  // The bodywork at tail-light height (above it the rear screen is as dark as asphalt).
+  Vec3 carPx = cam->WorldToScreenPoint(car.position() + Vec3{0, 0.5f, 0});
   Color body = shot.GetPixel(static_cast<int>(carPx.x), static_cast<int>(carPx.y));
   // Ground a few metres to either side of the car, where no HUD widget covers it.
   int compared = 0;
@@ -114,6 +117,62 @@ TEST_F(Shots, TrackShowsTheCarOnTheGroundAndTheHud) {
   int total = 0;
   int glyphs = GlyphPixels(shot, speed->screenRect(), total);
   EXPECT_GT(glyphs, total / 200) << "the speed label shows \"" << speed->text << "\"";
+}
+
+// A small picture of the frame: the mean colour of each cell of a 16 x 9 grid.
+std::vector<Color> Thumbnail(const Texture2D& shot) {
+  std::vector<Color> out;
+  const int gw = 16, gh = 9;
+  for (int gy = 0; gy < gh; ++gy)
+    for (int gx = 0; gx < gw; ++gx) {
+      Color sum{0, 0, 0, 0};
+      int n = 0;
+      for (int y = gy * shot.height() / gh; y < (gy + 1) * shot.height() / gh; y += 4)
+        for (int x = gx * shot.width() / gw; x < (gx + 1) * shot.width() / gw; x += 4) {
+          Color c = shot.GetPixel(x, y);
+          sum = {sum.r + c.r, sum.g + c.g, sum.b + c.b, 0};
+          ++n;
+        }
+      out.push_back({sum.r / n, sum.g / n, sum.b / n, 1});
+    }
+  return out;
+}
+
+// Share of the frame's pixels in its most common colour (quantised to 16 levels a channel).
+float LargestColourShare(const Texture2D& shot) {
+  std::map<int, int> counts;
+  int n = 0;
+  for (int y = 0; y < shot.height(); y += 3)
+    for (int x = 0; x < shot.width(); x += 3) {
+      Color c = shot.GetPixel(x, y);
+      int key = static_cast<int>(c.r * 15.99f) * 256 + static_cast<int>(c.g * 15.99f) * 16 + static_cast<int>(c.b * 15.99f);
+      ++counts[key];
+      ++n;
+    }
+  int most = 0;
+  for (auto& [k, v] : counts) most = std::max(most, v);
+  return static_cast<float>(most) / n;
+}
+
+TEST_F(Shots, EveryTrackStartLooksItsOwn) {
+  RUN_WITH_DISPLAY("Shots.EveryTrackStartLooksItsOwn");
+  std::vector<std::vector<Color>> thumbs;
+  for (int i = 1; i <= 11; ++i) {
+    const std::string name = "track_" + std::to_string(i);
+    SCOPED_TRACE(name);
+    std::string error;
+    ASSERT_TRUE(BeginFreePractice(name, true, error)) << error;
+    Texture2D shot = Capture(1.0);
+    EXPECT_LT(LargestColourShare(shot), 0.5f) << "the start is mostly one colour";
+    thumbs.push_back(Thumbnail(shot));
+  }
+  for (size_t a = 0; a < thumbs.size(); ++a)
+    for (size_t b = a + 1; b < thumbs.size(); ++b) {
+      float d = 0;
+      for (size_t k = 0; k < thumbs[a].size(); ++k) d += Diff(thumbs[a][k], thumbs[b][k]) / 3;
+      d /= static_cast<float>(thumbs[a].size());
+      EXPECT_GT(d, 0.03f) << "track_" << a + 1 << " and track_" << b + 1 << " look alike";
+    }
 }
 
 }  // namespace

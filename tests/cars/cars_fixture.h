@@ -4,6 +4,7 @@
 #pragma once
 
 #include "events/register_events.h"
+#include "online/register_online.h"
 #include "settings/register_settings.h"
 #include <gtest/gtest.h>
 
@@ -98,9 +99,10 @@ class CarsTest : public ::testing::Test {
     engine::RegisterUiTypes();
     RegisterEnvironmentTypes();
     RegisterCarsTypes();
-    // The real garage scene also carries the career lists of the folders above.
+    // The real garage scene also carries the career lists and the pilot panel of the folders above.
     RegisterSettingsTypes();
     RegisterEventsTypes();
+    RegisterOnlineTypes();
   }
 
   void TearDown() override {

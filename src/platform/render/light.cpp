@@ -31,7 +31,7 @@ void Light::describe(Describer<Light>& d) {
 }
 
 void RenderSettings::Reset() {
-  ambientLight = {0.42f, 0.45f, 0.5f, 1};
+  ambientLight = {0.55f, 0.59f, 0.66f, 1};
   fogMode = FogMode::Off;
   fogColor = {0.6f, 0.68f, 0.75f, 1};
   fogDensity = 0.01f;
@@ -41,6 +41,8 @@ void RenderSettings::Reset() {
   skyHorizonColor = {0.72f, 0.80f, 0.88f, 1};
   groundColor = {0.35f, 0.34f, 0.32f, 1};
   shadowDistance = 80;
+  exposure = 1.0f;
+  cloudCover = 0.35f;
 }
 
 }  // namespace engine

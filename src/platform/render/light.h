@@ -41,7 +41,7 @@ enum class FogMode { Off, Linear, Exponential };
 
 // Scene lighting that is not a light: ambient, fog and the sky gradient.
 struct RenderSettings {
-  static inline Color ambientLight{0.42f, 0.45f, 0.5f, 1};  // added to every lit surface
+  static inline Color ambientLight{0.55f, 0.59f, 0.66f, 1};  // sky light on every lit surface (sRGB)
   static inline FogMode fogMode = FogMode::Off;
   static inline Color fogColor{0.6f, 0.68f, 0.75f, 1};
   static inline float fogDensity = 0.01f;     // 1/m, exponential fog
@@ -51,6 +51,8 @@ struct RenderSettings {
   static inline Color skyHorizonColor{0.72f, 0.80f, 0.88f, 1};
   static inline Color groundColor{0.35f, 0.34f, 0.32f, 1};  // below the horizon
   static inline float shadowDistance = 80;  // m from the camera covered by the shadow map
+  static inline float exposure = 1.0f;      // multiplier before the tone map
+  static inline float cloudCover = 0.35f;   // 0 clear .. 1 overcast
   static void Reset();
 };
 

@@ -33,7 +33,7 @@ void MeshFilter::describe(Describer<MeshFilter>& d) {
   d.field("primitive", &MeshFilter::primitive, "Box, Cylinder, Cone, Sphere, Plane or Quad")
       .field("size", &MeshFilter::size, "m; Box x y z, Cylinder/Cone diameter and height, Sphere diameter, Plane x z, Quad x y")
       .field("segments", &MeshFilter::segments, "around round primitives")
-      .field("mesh", &MeshFilter::codeMesh_, "set in code; copies share it");
+      .field("mesh", &MeshFilter::codeMesh_, "a mesh file by name (content/resources/<name>.mesh) or set in code; copies share it");
 }
 
 // --- MeshRenderer -----------------------------------------------------------------

@@ -2,6 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "platform/scene/resources.h"
+
 namespace engine {
 
 namespace {
@@ -137,8 +143,67 @@ void Codec<std::shared_ptr<Texture>>::write(const std::shared_ptr<Texture>& v, J
     out = nullptr;
 }
 
+namespace {
+
+// A mesh file: content/resources/<name>.mesh, JSON {"positions": [x, y, z, ...],
+// "indices": [...], "uvs": [u, v, ...] (optional)}. Smooth normals are computed on load.
+// Loaded once per name and shared, so every car of a model batches with the others.
+std::shared_ptr<Mesh> LoadMeshFile(const std::string& name, std::string& error) {
+  static std::map<std::string, std::shared_ptr<Mesh>> cache;
+  if (auto it = cache.find(name); it != cache.end()) return it->second;
+  std::string path = Resources::FindFile(name, {".mesh"});
+  if (path.empty()) {
+    error = "no mesh file \"" + name + ".mesh\"";
+    return nullptr;
+  }
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  nlohmann::json doc = nlohmann::json::parse(ss.str(), nullptr, false);
+  auto numbers = [&](const char* key, std::vector<float>& out) {
+    auto it = doc.find(key);
+    if (it == doc.end() || !it->is_array()) return false;
+    out.reserve(it->size());
+    for (const auto& e : *it) {
+      if (!e.is_number()) return false;
+      out.push_back(e.get<float>());
+    }
+    return true;
+  };
+  std::vector<float> pos, uv, idx;
+  if (!doc.is_object() || !numbers("positions", pos) || !numbers("indices", idx) || pos.size() % 3 || idx.size() % 3) {
+    error = path + ": expected \"positions\" (x, y, z...) and \"indices\" (triangles)";
+    return nullptr;
+  }
+  numbers("uvs", uv);
+  auto m = std::make_shared<Mesh>();
+  m->name = name;
+  const size_t count = pos.size() / 3;
+  for (size_t i = 0; i < count; ++i) m->positions.push_back({pos[3 * i], pos[3 * i + 1], pos[3 * i + 2]});
+  if (uv.size() == count * 2)
+    for (size_t i = 0; i < count; ++i) m->uvs.push_back({uv[2 * i], uv[2 * i + 1]});
+  for (float f : idx) {
+    if (f < 0 || f >= static_cast<float>(count)) {
+      error = path + ": index " + std::to_string(static_cast<long>(f)) + " is past the " + std::to_string(count) +
+              " positions";
+      return nullptr;
+    }
+    m->indices.push_back(static_cast<uint32_t>(f));
+  }
+  m->RecalculateNormals();
+  m->MarkChanged();
+  cache[name] = m;
+  return m;
+}
+
+}  // namespace
+
 void Codec<std::shared_ptr<Mesh>>::read(const Json& j, std::shared_ptr<Mesh>& v, LoadContext& ctx) {
-  if (!j.is_null()) ctx.error("meshes are built in code; use MeshFilter.primitive in data");
+  if (j.is_null()) return;
+  if (!j.is_string()) return ctx.error("expected the name of a mesh file (content/resources/<name>.mesh)");
+  std::string error;
+  v = LoadMeshFile(j.get<std::string>(), error);
+  if (!v) ctx.error(error);
 }
 
 void Codec<std::shared_ptr<Mesh>>::write(const std::shared_ptr<Mesh>& v, Json& out) { out = nullptr; }

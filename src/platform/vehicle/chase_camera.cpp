@@ -18,6 +18,30 @@ CameraMode ChaseCamera::mode() const {
   return static_cast<CameraMode>(i < 0 ? i + kCameraModeCount : i);
 }
 
+void ChaseCamera::SetCarBox(const Vec3& centre, const Vec3& halfExtents) {
+  carCentre = centre;
+  carHalfExtents = halfExtents;
+  // Over the front half of the bonnet, high enough to see over it; beside the front wheel.
+  bonnetOffset = {0.f, centre.y + halfExtents.y + 0.22f, centre.z + halfExtents.z * 0.45f};
+  wheelOffset = {-(halfExtents.x + clearance + 0.2f), 0.45f, centre.z + halfExtents.z * 0.45f};
+}
+
+Vec3 ChaseCamera::OutsideCar(const Pose& car, const Vec3& p) const {
+  Quat inv = car.rotation.inverse();
+  Vec3 local = inv * (p - car.position) - carCentre;
+  Vec3 h = carHalfExtents + Vec3{clearance, clearance, clearance};
+  float dx = h.x - std::fabs(local.x), dy = h.y - std::fabs(local.y), dz = h.z - std::fabs(local.z);
+  if (dx <= 0 || dy <= 0 || dz <= 0) return p;
+  // Inside: leave by the nearest face, or upwards, which never hides the car.
+  if (dy <= dx && dy <= dz || local.y > 0)
+    local.y = local.y >= 0 ? h.y : -h.y;
+  else if (dx <= dz)
+    local.x = local.x >= 0 ? h.x : -h.x;
+  else
+    local.z = local.z >= 0 ? h.z : -h.z;
+  return car.position + car.rotation * (local + carCentre);
+}
+
 void ChaseCamera::ChangeView() {
   cameraSwitchCount = (cameraSwitchCount + 1) % kCameraModeCount;
   placed_ = false;
@@ -48,7 +72,14 @@ void ChaseCamera::Update(const Pose& car, const Vec3& velocity, float dt) {
         yaw_ = WrapAngle(yaw_ + WrapAngle(target - yaw_) * Mathf::Clamp01(followRate * dt));
       Vec3 back{std::sin(yaw_), 0, std::cos(yaw_)};
       Vec3 look = car.position + Vec3::up() * lookHeight;
-      pivot.position = car.position - back * distance + Vec3::up() * height;
+      Vec3 want = car.position - back * distance + Vec3::up() * height;
+      // Pulled in front of a wall or barrier between the car and where the camera would be.
+      Vec3 ray = want - look;
+      float len = ray.length();
+      float hit = 0;
+      if (sphereCast && len > 1e-3f && sphereCast(look, ray / len, len, clearance, &hit))
+        want = look + ray / len * std::max(hit, 0.f);
+      pivot.position = OutsideCar(car, want);
       pivot.rotation = Quat::LookRotation(look - pivot.position);
       currentFovDeg = std::min(fieldOfViewDeg + kmh * speedFovGain, maxFieldOfViewDeg);
       break;
@@ -58,7 +89,7 @@ void ChaseCamera::Update(const Pose& car, const Vec3& velocity, float dt) {
       pivot.rotation = car.rotation;
       break;
     case CameraMode::Wheel:
-      pivot.position = car.position + car.rotation * wheelOffset;
+      pivot.position = OutsideCar(car, car.position + car.rotation * wheelOffset);
       pivot.rotation = car.rotation;
       break;
     case CameraMode::Trackside: {

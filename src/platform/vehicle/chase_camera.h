@@ -2,6 +2,8 @@
 // frame from the car's pose, in one of four view modes.
 #pragma once
 
+#include <functional>
+
 #include "platform/core/math.h"
 #include "platform/vehicle/pose.h"
 
@@ -27,9 +29,18 @@ class ChaseCamera {
   float lookHeight = 0.9f;       // m above the origin the camera aims at
   float followRate = 6.f;        // 1/s, how fast the view swings round behind the car
   float velocityBlend = 0.5f;    // 0 follow the nose, 1 follow the direction of travel (shows drifts)
-  // Bonnet and wheel views, car frame
-  Vec3 bonnetOffset{0.f, 1.15f, 0.6f};   // m
-  Vec3 wheelOffset{-1.15f, 0.45f, 1.0f}; // m
+  // The car's box in its own frame: the bonnet and wheel views sit on and beside it, and no
+  // view comes closer to it than `clearance`.
+  Vec3 carCentre{0.f, 0.74f, 0.f};        // m
+  Vec3 carHalfExtents{0.88f, 0.36f, 2.2f};  // m
+  float clearance = 0.35f;                // m: the camera's sphere, more than its near plane
+  // Bonnet and wheel views, car frame; derived from the car's box by SetCarBox.
+  Vec3 bonnetOffset{0.f, 1.15f, 1.1f};   // m
+  Vec3 wheelOffset{-1.4f, 0.45f, 1.0f};  // m
+  // Where a sphere of `radius` moving from `from` along unit `dir` for `maxDistance` m first
+  // touches the world (walls, barriers; not the car): true with the distance travelled. Set
+  // by the component that owns the physics; without it the views ignore the world.
+  std::function<bool(const Vec3& from, const Vec3& dir, float maxDistance, float radius, float* hit)> sphereCast;
   // Trackside view
   float tracksideLead = 45.f;    // m ahead of the car where a new point is placed
   float tracksideSide = 9.f;     // m to the side
@@ -44,6 +55,9 @@ class ChaseCamera {
   float currentFovDeg = 60.f;
 
   CameraMode mode() const;
+  // The car's box (car frame); places the bonnet view over the bonnet and the wheel view
+  // outside the body.
+  void SetCarBox(const Vec3& centre, const Vec3& halfExtents);
   void ChangeView();
   // Places the camera at once (after a spawn or a view change).
   void Snap(const Pose& car, const Vec3& velocity);
@@ -51,6 +65,8 @@ class ChaseCamera {
   void Update(const Pose& car, const Vec3& velocity, float dt);
 
  private:
+  // Keeps `p` (world) out of the car's box grown by the clearance.
+  Vec3 OutsideCar(const Pose& car, const Vec3& p) const;
   float yaw_ = 0;  // rad, heading the chase view sits behind
   bool placed_ = false;
   Vec3 trackside_;

@@ -108,7 +108,10 @@ void RaceFinish::Open() {
   };
   if (race) {
     SetText(TitleTxt, GameEnvironment::LocalText(TitleKey));
-    if (engine::Image* pic = TitlePic.get()) pic->sprite = setup ? setup->TitlePic : std::string();
+    if (engine::Image* pic = TitlePic.get()) {
+      pic->sprite = setup ? setup->TitlePic : std::string();
+      pic->gameObject()->SetActive(!pic->sprite.empty());  // no picture: no blank block
+    }
     if (win) {
       winLook();
       const int car = RaceEnvironment::SecretCarId;
@@ -123,6 +126,7 @@ void RaceFinish::Open() {
     }
   } else {
     SetText(TitleTxt, GameEnvironment::LocalText(TitleKeyPractic));
+    if (engine::Image* pic = TitlePic.get()) pic->gameObject()->SetActive(false);
     winLook();
     if (Challenge_Level::Instance || engine::FindObjectOfType<Challenge_Level>()) SetText(TimeTxt, TimeText(elapsed, false));
   }

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "platform/core/log.h"
 #include "platform/vehicle/autopilot/drive.h"
@@ -35,25 +37,166 @@ TEST(Autopilot, GripStyleLapsEveryTrackOnTheRoad) {
   }
 }
 
-TEST(Autopilot, DriftStyleHoldsASlideThroughTheLongCorner) {
-  DriveSession s;
-  std::string error;
-  AutopilotParams pilot;
-  pilot.style = DriveStyle::Drift;
-  ASSERT_TRUE(s.Load(Slot(1), CarParams{}, pilot, &error)) << error;
-  ASSERT_EQ(s.track.data.layout, "drift_lot");
-  double held = 0, best = 0;
-  bool heldInHold = false;
-  while (s.time < 30) {
-    s.Step();
-    float a = std::fabs(s.car->driftAngle());
-    held = (a >= 0.35f && a <= 1.2f) ? held + s.dt : 0;
-    best = std::max(best, held);
-    heldInHold |= held > 1.0 && s.pilot->phase() == Autopilot::Phase::Hold;
+// A line drawn by hand: a straight, a right-hander, a short straight, a left-hander (an
+// S-bend), a gentle kink and the way back, all in 1 m steps.
+RacingLine HandDrawnLine() {
+  RacingLine line;
+  Vec3 p{0, 0, 0};
+  float heading = 0;  // rad, 0 along +Z, positive turning right
+  auto run = [&](float metres, float curvature) {
+    for (float d = 0; d < metres; d += 1.f) {
+      RacingLinePoint q;
+      q.position = p;
+      q.tangent = {std::sin(heading), 0, std::cos(heading)};
+      q.curvature = curvature;
+      q.distance = line.points.empty() ? 0.f : line.points.back().distance + 1.f;
+      line.points.push_back(q);
+      heading += curvature;
+      p = p + q.tangent;
+    }
+  };
+  run(60, 0);
+  run(31, 1.f / 20.f);   // 90 degrees right, R 20 m
+  run(12, 0);
+  run(47, -1.f / 30.f);  // 90 degrees left, R 30 m
+  run(80, 0);
+  run(20, 1.f / 100.f);  // 11 degrees: a kink, not worth a slide
+  run(150, 0);
+  line.length = line.points.back().distance + 1.f;
+  return line;
+}
+
+TEST(Autopilot, CornersAreFoundWithTheirWayTurnInAndLinks) {
+  RacingLine line = HandDrawnLine();
+  std::vector<DriftCorner> corners = FindDriftCorners(line, 1.f / 200.f);
+  ASSERT_EQ(corners.size(), 3u);
+  const DriftCorner &right = corners[0], &left = corners[1], &kink = corners[2];
+  EXPECT_EQ(right.sign, 1.f);
+  EXPECT_NEAR(right.start, 60, 1.5);
+  EXPECT_NEAR(right.turn, kPi / 2, 0.1);
+  EXPECT_TRUE(right.drifted);
+  EXPECT_TRUE(right.linked);  // the left-hander follows 12 m later
+  EXPECT_GE(right.turnIn, right.start);
+  EXPECT_LE(right.turnIn, right.end);
+  EXPECT_EQ(left.sign, -1.f);
+  EXPECT_TRUE(left.drifted);
+  EXPECT_FALSE(left.linked);  // a long straight after it
+  EXPECT_NEAR(left.peak, 1.f / 30.f, 1e-4);
+  EXPECT_FALSE(kink.drifted);
+}
+
+RacingLine StraightLine() {
+  RacingLine line;
+  for (int i = 0; i < 600; ++i) {
+    RacingLinePoint q;
+    q.position = {0, 0, -300.f + i};
+    q.tangent = {0, 0, 1};
+    q.distance = static_cast<float>(i);
+    line.points.push_back(q);
   }
-  EXPECT_GE(best, 2.0);
-  EXPECT_TRUE(heldInHold);
-  EXPECT_GT(s.crossings, 1);  // and it keeps going round
+  line.length = 1200;  // out along the slab and back as the crow flies
+  return line;
+}
+
+// A flat slab under the straight line, the car at its start.
+struct Slab {
+  PhysicsWorld world;
+  std::unique_ptr<Car> car;
+  Slab() {
+    BodyDesc d;
+    d.type = BodyType::Static;
+    d.position = {0, -1, 0};
+    ColliderDesc slab;
+    slab.halfExtents = {50, 1, 400};
+    slab.material = 1;
+    world.AddCollider(world.CreateBody(d), slab);
+    car = std::make_unique<Car>(world, CarParams{}, Vec3{0, 0.3f, -290}, Quat{});
+  }
+  void Step(Autopilot& pilot) {
+    const float dt = 1.f / 120.f;
+    car->input = pilot.Update(*car, dt);
+    car->FixedUpdate(dt);
+    world.Step(dt);
+  }
+};
+
+TEST(Autopilot, ALineWithoutCornersIsDrivenOnGrip) {
+  RacingLine line = StraightLine();
+  EXPECT_TRUE(FindDriftCorners(line, 1.f / 200.f).empty());
+  Slab slab;
+  AutopilotParams drift;
+  drift.style = DriveStyle::Drift;
+  Autopilot pilot(line, drift);
+  for (int i = 0; i < 120 * 8; ++i) {
+    slab.Step(pilot);
+    ASSERT_NE(pilot.phase(), Autopilot::Phase::Entry);
+  }
+  EXPECT_GT(slab.car->forwardSpeed(), 15.f);
+  EXPECT_LT(std::fabs(slab.car->position().x), 1.f);
+}
+
+TEST(Autopilot, AConeBesideTheLineIsPassedWithRoom) {
+  RacingLine line = StraightLine();
+  Slab slab;
+  Autopilot pilot(line);
+  const Vec3 cone{0.8f, 0, -200};  // 0.8 m right of the line, 90 m ahead
+  pilot.obstacles = {cone};
+  float closest = 1e9f;
+  for (int i = 0; i < 120 * 12 && slab.car->position().z < cone.z + 5; ++i) {
+    slab.Step(pilot);
+    if (std::fabs(slab.car->position().z - cone.z) < 1.f)
+      closest = std::min(closest, std::fabs(slab.car->position().x - cone.x));
+  }
+  ASSERT_LT(closest, 1e9f) << "never reached the cone";
+  EXPECT_GT(closest, 1.4f);  // the car's half width (0.9 m) and a margin; on the line it would pass at 0.8
+}
+
+TEST(Autopilot, EntryFollowsTheCornerAndTheCar) {
+  CarParams strong;  // 420 N*m in 1300 kg: the rear breaks loose on the throttle in low gears
+  CarParams weak = strong;
+  weak.maxEngineTorque = 150;
+  weak.mass = 960;
+  CarParams frontDriven = strong;
+  frontDriven.driveLayout = DriveLayout::FF;
+  struct Case {
+    const char* what;
+    const CarParams* car;
+    float curvature, speed;
+    DriftEntry expected;
+  } cases[] = {
+      {"strong car, hairpin", &strong, 1.f / 12.f, 9.f, DriftEntry::PowerOver},
+      {"strong car, fast sweeper", &strong, 1.f / 150.f, 45.f, DriftEntry::WeightShift},
+      {"weak car, hairpin", &weak, 1.f / 12.f, 9.f, DriftEntry::Handbrake},
+      {"weak car, medium corner in second", &weak, 1.f / 40.f, 22.f, DriftEntry::WeightShift},
+      {"front drive, anywhere", &frontDriven, 1.f / 40.f, 9.f, DriftEntry::Handbrake},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ChooseDriftEntry(*c.car, c.curvature, c.speed), c.expected) << c.what;
+}
+
+// The drift style slides every kind of car round the lot and keeps it going. (What each car of
+// the catalogue scores, and how often it touches a wall, is measured by bench_autopilot.)
+TEST(Autopilot, DriftStyleSlidesEveryDriveLayout) {
+  for (DriveLayout layout : {DriveLayout::FR, DriveLayout::MR, DriveLayout::RR, DriveLayout::FF, DriveLayout::_4WD}) {
+    SCOPED_TRACE(DriveLayoutName(layout));
+    CarParams car;
+    car.driveLayout = layout;
+    if (layout == DriveLayout::MR || layout == DriveLayout::RR) car.centerOfMass.z = layout == DriveLayout::RR ? -0.6f : -0.2f;
+    DriveSession s;
+    std::string error;
+    AutopilotParams pilot;
+    pilot.style = DriveStyle::Drift;
+    ASSERT_TRUE(s.Load(Slot(1), car, pilot, &error)) << error;
+    ASSERT_EQ(s.track.data.layout, "drift_lot");
+    bool held = false;
+    while (s.time < 45) {
+      s.Step();
+      held |= s.pilot->phase() == Autopilot::Phase::Hold && std::fabs(s.car->driftAngle()) > 0.5f;
+    }
+    EXPECT_TRUE(held);
+    EXPECT_GT(s.driftSeconds, 8.0);
+    EXPECT_GT(s.pilot->progress(), 200.f);  // and it keeps going (a car stuck in a spin does not)
+  }
 }
 
 TEST(Autopilot, SameInputsGiveBitIdenticalRuns) {

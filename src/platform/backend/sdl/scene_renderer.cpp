@@ -1,4 +1,5 @@
 #include "platform/backend/sdl/scene_renderer.h"
+#include "platform/backend/sdl/scene_shaders.h"
 
 #include <algorithm>
 #include <chrono>
@@ -17,174 +18,18 @@ namespace engine {
 
 namespace {
 
-const char* kLitVs = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec2 aUv;
-layout(location = 3) in vec4 aColor;
-layout(location = 4) in mat4 aModel;
-uniform mat4 uViewProj;
-uniform mat4 uLightViewProj;
-out vec3 vWorld;
-out vec3 vNormal;
-out vec2 vUv;
-out vec4 vColor;
-out vec4 vShadow;
-void main() {
-  vec4 w = aModel * vec4(aPos, 1.0);
-  vWorld = w.xyz;
-  vNormal = mat3(aModel) * aNormal;
-  vUv = aUv;
-  vColor = aColor;
-  vShadow = uLightViewProj * w;
-  gl_Position = uViewProj * w;
-}
-)";
-
-const char* kLitFs = R"(#version 330 core
-in vec3 vWorld;
-in vec3 vNormal;
-in vec2 vUv;
-in vec4 vColor;
-in vec4 vShadow;
-out vec4 oColor;
-uniform sampler2D uMainTex;
-uniform sampler2DShadow uShadowMap;
-uniform vec4 uColor;
-uniform vec3 uEmission;
-uniform float uGloss;
-uniform float uMetal;
-uniform vec3 uSunDir;
-uniform vec3 uSunColor;
-uniform vec3 uAmbient;
-uniform vec3 uCamPos;
-uniform int uUnlit;
-uniform int uShadows;
-uniform int uReceive;
-uniform float uShadowStrength;
-uniform int uFogMode;
-uniform vec3 uFogParams;
-uniform vec3 uFogColor;
-uniform int uPointCount;
-uniform vec4 uPointPos[4];
-uniform vec3 uPointColor[4];
-float Shadow() {
-  if (uShadows == 0 || uReceive == 0) return 1.0;
-  vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
-  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-  float texel = 1.0 / float(textureSize(uShadowMap, 0).x);
-  float lit = 0.0;
-  for (int i = 0; i < 4; ++i) {
-    vec2 o = vec2((i & 1) == 0 ? -0.5 : 0.5, (i & 2) == 0 ? -0.5 : 0.5) * texel * 1.5;
-    lit += texture(uShadowMap, vec3(p.xy + o, p.z - 0.0015));
-  }
-  lit *= 0.25;
-  return mix(1.0 - uShadowStrength, 1.0, lit);
-}
-void main() {
-  vec4 albedo = texture(uMainTex, vUv) * uColor * vColor;
-  vec3 c = albedo.rgb;
-  if (uUnlit == 0) {
-    vec3 v = normalize(uCamPos - vWorld);
-    vec3 n = normalize(vNormal);
-    if (dot(n, v) < 0.0) n = -n;  // both sides lit, whatever the winding
-    float ndl = max(dot(n, uSunDir), 0.0);
-    float sh = Shadow();
-    vec3 h = normalize(v + uSunDir);
-    float spec = pow(max(dot(n, h), 0.0), mix(8.0, 256.0, uGloss)) * uGloss * ndl;
-    vec3 specColor = mix(vec3(0.25), albedo.rgb, uMetal);
-    vec3 diffuse = albedo.rgb * (1.0 - 0.6 * uMetal);
-    c = diffuse * (uAmbient + uSunColor * ndl * sh) + uSunColor * specColor * spec * sh;
-    for (int i = 0; i < uPointCount; ++i) {
-      vec3 d = uPointPos[i].xyz - vWorld;
-      float dist = length(d);
-      float att = clamp(1.0 - dist / uPointPos[i].w, 0.0, 1.0);
-      c += diffuse * uPointColor[i] * max(dot(n, d / max(dist, 1e-4)), 0.0) * att * att;
-    }
-  }
-  c += uEmission;
-  if (uFogMode != 0 && uUnlit == 0) {
-    float dist = length(uCamPos - vWorld);
-    float f = uFogMode == 1 ? clamp((uFogParams.z - dist) / max(uFogParams.z - uFogParams.y, 1e-3), 0.0, 1.0)
-                            : exp(-uFogParams.x * dist);
-    c = mix(uFogColor, c, f);
-  }
-  oColor = vec4(c, albedo.a);
-}
-)";
-
-const char* kDepthVs = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
-layout(location = 4) in mat4 aModel;
-uniform mat4 uLightViewProj;
-void main() { gl_Position = uLightViewProj * aModel * vec4(aPos, 1.0); }
-)";
-const char* kDepthFs = R"(#version 330 core
-void main() {}
-)";
-
-const char* kSkyVs = R"(#version 330 core
-out vec2 vNdc;
-void main() {
-  vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
-  vNdc = p;
-  gl_Position = vec4(p, 1.0, 1.0);
-}
-)";
-const char* kSkyFs = R"(#version 330 core
-in vec2 vNdc;
-out vec4 oColor;
-uniform mat4 uInvViewProj;
-uniform vec3 uTop;
-uniform vec3 uHorizon;
-uniform vec3 uGround;
-uniform vec3 uSunDir;
-uniform vec3 uSunColor;
-void main() {
-  vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
-  vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-  vec3 d = normalize(b.xyz / b.w - a.xyz / a.w);
-  vec3 c = d.y >= 0.0 ? mix(uHorizon, uTop, pow(d.y, 0.6)) : mix(uHorizon, uGround, clamp(-d.y * 8.0, 0.0, 1.0));
-  float s = max(dot(d, uSunDir), 0.0);
-  c += uSunColor * (pow(s, 600.0) * 2.0 + pow(s, 12.0) * 0.15);
-  oColor = vec4(c, 1.0);
-}
-)";
-
-// Particles and trails: world-space vertices with colour, optional texture,
-// or a soft round puff drawn from the uvs.
-const char* kUnlitVs = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
-layout(location = 2) in vec2 aUv;
-layout(location = 3) in vec4 aColor;
-uniform mat4 uViewProj;
-out vec2 vUv;
-out vec4 vColor;
-void main() {
-  vUv = aUv;
-  vColor = aColor;
-  gl_Position = uViewProj * vec4(aPos, 1.0);
-}
-)";
-const char* kUnlitFs = R"(#version 330 core
-in vec2 vUv;
-in vec4 vColor;
-out vec4 oColor;
-uniform sampler2D uTex;
-uniform int uMode;  // 0 texture, 1 soft puff, 2 plain
-void main() {
-  vec4 c = vColor;
-  if (uMode == 0) c *= texture(uTex, vUv);
-  else if (uMode == 1) {
-    float r = length(vUv - vec2(0.5)) * 2.0;
-    c.a *= clamp(1.0 - r * r, 0.0, 1.0);
-  }
-  if (c.a <= 0.002) discard;
-  oColor = c;
-}
-)";
-
 Mat4 ViewMatrix(const Vec3& p, const Quat& q) { return Mat4::View(p, q); }
+
+double SkyClock() {
+  using namespace std::chrono;
+  static const auto start = steady_clock::now();
+  return duration<double>(steady_clock::now() - start).count();
+}
+
+float Linear(float c) { return c * c * (0.305306011f * c + 0.682171111f) + 0.012522878f * c; }
+void UniformLinear(GLint loc, const Color& c, float k = 1.f) {
+  glUniform3f(loc, Linear(c.r) * k, Linear(c.g) * k, Linear(c.b) * k);
+}
 
 uint8_t Byte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); }
 
@@ -198,11 +43,18 @@ void SetVert(GpuVertex& v, const Vec3& p, float u, float w, const Color& c) {
 }  // namespace
 
 bool SceneRenderer::init(std::string& error) {
-  lit_ = BuildProgram(kLitVs, kLitFs, error);
+  auto withColour = [](const char* src) {
+    std::string s = src;
+    size_t at = s.find("%COLOUR%");
+    if (at != std::string::npos) s.replace(at, 8, kColourFns);
+    return s;
+  };
+  const std::string litFs = withColour(kLitFs), skyFs = withColour(kSkyFs);
+  lit_ = BuildProgram(kLitVs, litFs.c_str(), error);
   if (!lit_) return false;
   depth_ = BuildProgram(kDepthVs, kDepthFs, error);
   if (!depth_) return false;
-  sky_ = BuildProgram(kSkyVs, kSkyFs, error);
+  sky_ = BuildProgram(kSkyVs, skyFs.c_str(), error);
   if (!sky_) return false;
   unlit_ = BuildProgram(kUnlitVs, kUnlitFs, error);
   if (!unlit_) return false;
@@ -229,6 +81,10 @@ bool SceneRenderer::init(std::string& error) {
   u_.pointCount = glGetUniformLocation(lit_, "uPointCount");
   u_.pointPos = glGetUniformLocation(lit_, "uPointPos");
   u_.pointColor = glGetUniformLocation(lit_, "uPointColor");
+  u_.exposure = glGetUniformLocation(lit_, "uExposure");
+  u_.skyTop = glGetUniformLocation(lit_, "uSkyTop");
+  u_.skyHorizon = glGetUniformLocation(lit_, "uSkyHorizon");
+  u_.skyGround = glGetUniformLocation(lit_, "uSkyGround");
 #undef LOC
   glUseProgram(lit_);
   glUniform1i(u_.mainTex, 0);
@@ -306,11 +162,15 @@ void SceneRenderer::collect(Camera& cam, const CameraFrustum& f, FrameStats& sta
       continue;
     }
     float dist = (wb.center() - camPos).length();
+    // Distance to the box itself: the chunk under the camera is near whatever its centre.
+    Vec3 q{std::clamp(camPos.x, wb.min.x, wb.max.x), std::clamp(camPos.y, wb.min.y, wb.max.y),
+           std::clamp(camPos.z, wb.min.z, wb.max.z)};
+    const uint16_t band = static_cast<uint16_t>(std::min((q - camPos).length() / 30.f, 60000.f));
     auto addItem = [&](const MaterialPtr* mref) {
       Material* m = mref && *mref ? mref->get() : Material::Default().get();
       uint8_t pass = m->blend == BlendMode::Opaque ? 0 : (m->blend == BlendMode::Transparent ? 1 : 2);
       items_.push_back({mesh.get(), const_cast<std::shared_ptr<Mesh>*>(&mesh), m, mref, model, dist,
-                        r->castShadows, pass});
+                        r->castShadows, pass, band});
     };
     if (r->sharedMaterials.empty())
       addItem(nullptr);
@@ -319,13 +179,15 @@ void SceneRenderer::collect(Camera& cam, const CameraFrustum& f, FrameStats& sta
       // lays an overlay (dirt, decals) over the first.
       for (const MaterialPtr& m : r->sharedMaterials) addItem(&m);
   }
-  // Opaque: by material then mesh so equal draws merge into one instanced call;
-  // blended ones back to front.
+  // Opaque: near to far in 30 m bands (what is drawn first hides what is behind it from the
+  // shader), within a band by material then mesh so equal draws merge into one instanced
+  // call; blended ones back to front.
   order_.clear();
   for (const Item& it : items_) order_.push_back(&it);
   std::sort(order_.begin(), order_.end(), [](const Item* a, const Item* b) {
     if (a->pass != b->pass) return a->pass < b->pass;
     if (a->pass == 0) {
+      if (a->band != b->band) return a->band < b->band;
       if (a->material != b->material) return a->material < b->material;
       return a->meshKey < b->meshKey;
     }
@@ -380,8 +242,7 @@ void SceneRenderer::shadowPass(Camera& cam, const Mat4& lightViewProj, FrameStat
 void SceneRenderer::setMaterial(const Material& m) {
   Color c = m.color();
   glUniform4f(u_.color, c.r, c.g, c.b, c.a);
-  Color e = m.GetColor("_EmissionColor");
-  glUniform3f(u_.emission, e.r, e.g, e.b);
+  UniformLinear(u_.emission, m.GetColor("_EmissionColor"));
   glUniform1f(u_.gloss, std::clamp(m.GetFloat("_Glossiness", 0.3f), 0.f, 1.f));
   glUniform1f(u_.metal, std::clamp(m.GetFloat("_Metallic", 0.f), 0.f, 1.f));
   glUniform1i(u_.unlit, m.unlit ? 1 : 0);
@@ -406,7 +267,7 @@ void SceneRenderer::setMaterial(const Material& m) {
 }
 
 void SceneRenderer::drawItems(Camera& cam, const Mat4& viewProj, const Mat4& lightViewProj, bool shadows,
-                              FrameStats& stats) {
+                              bool blended, FrameStats& stats) {
   glUseProgram(lit_);
   glUniformMatrix4fv(u_.viewProj, 1, GL_FALSE, viewProj.m);
   glUniformMatrix4fv(u_.lightViewProj, 1, GL_FALSE, lightViewProj.m);
@@ -423,27 +284,29 @@ void SceneRenderer::drawItems(Camera& cam, const Mat4& viewProj, const Mat4& lig
     strength = sun->shadowStrength;
   }
   glUniform3f(u_.sunDir, toSun.x, toSun.y, toSun.z);
-  glUniform3f(u_.sunColor, sunColor.r, sunColor.g, sunColor.b);
-  const Color& amb = RenderSettings::ambientLight;
-  glUniform3f(u_.ambient, amb.r, amb.g, amb.b);
+  UniformLinear(u_.sunColor, sunColor);
+  UniformLinear(u_.ambient, RenderSettings::ambientLight);
   glUniform1i(u_.shadows, shadows ? 1 : 0);
   glUniform1f(u_.shadowStrength, std::clamp(strength, 0.f, 1.f));
   glUniform1i(u_.fogMode, static_cast<int>(RenderSettings::fogMode));
   glUniform3f(u_.fogParams, RenderSettings::fogDensity, RenderSettings::fogStartDistance,
               RenderSettings::fogEndDistance);
-  const Color& fc = RenderSettings::fogColor;
-  glUniform3f(u_.fogColor, fc.r, fc.g, fc.b);
-  // Up to four point lights, the nearest to the camera.
-  float pos[16] = {};
-  float col[12] = {};
+  UniformLinear(u_.fogColor, RenderSettings::fogColor);
+  glUniform1f(u_.exposure, RenderSettings::exposure);
+  UniformLinear(u_.skyTop, RenderSettings::skyTopColor);
+  UniformLinear(u_.skyHorizon, RenderSettings::skyHorizonColor);
+  UniformLinear(u_.skyGround, RenderSettings::groundColor);
+  // Up to eight point lights, in the order they were enabled.
+  float pos[32] = {};
+  float col[24] = {};
   int pc = 0;
   for (Light* l : RenderWorld::lights()) {
-    if (pc == 4) break;
+    if (pc == 8) break;
     if (l->type != LightType::Point || !l->isActiveAndEnabled()) continue;
     Vec3 p = l->transform().position();
     pos[pc * 4] = p.x; pos[pc * 4 + 1] = p.y; pos[pc * 4 + 2] = p.z; pos[pc * 4 + 3] = std::max(0.01f, l->range);
-    col[pc * 3] = l->color.r * l->intensity; col[pc * 3 + 1] = l->color.g * l->intensity;
-    col[pc * 3 + 2] = l->color.b * l->intensity;
+    col[pc * 3] = Linear(l->color.r) * l->intensity; col[pc * 3 + 1] = Linear(l->color.g) * l->intensity;
+    col[pc * 3 + 2] = Linear(l->color.b) * l->intensity;
     ++pc;
   }
   glUniform1i(u_.pointCount, pc);
@@ -465,6 +328,7 @@ void SceneRenderer::drawItems(Camera& cam, const Mat4& viewProj, const Mat4& lig
   bool receive = true;
   glUniform1i(u_.receive, 1);
   for (const Item* it : order_) {
+    if ((it->pass != 0) != blended) continue;
     // Transparent and additive draws are not merged: they must keep their order.
     bool same = it->pass == 0 && it->material == currentMat && it->meshKey == currentMesh &&
                 it->material->version() == currentVersion;
@@ -491,23 +355,30 @@ void SceneRenderer::drawItems(Camera& cam, const Mat4& viewProj, const Mat4& lig
 
 void SceneRenderer::drawSky(const Mat4& invViewProj) {
   glUseProgram(sky_);
-  glUniformMatrix4fv(glGetUniformLocation(sky_, "uInvViewProj"), 1, GL_FALSE, invViewProj.m);
+  auto loc = [this](const char* n) { return glGetUniformLocation(sky_, n); };
+  glUniformMatrix4fv(loc("uInvViewProj"), 1, GL_FALSE, invViewProj.m);
   const Color &t = RenderSettings::skyTopColor, &h = RenderSettings::skyHorizonColor, &g = RenderSettings::groundColor;
-  glUniform3f(glGetUniformLocation(sky_, "uTop"), t.r, t.g, t.b);
-  glUniform3f(glGetUniformLocation(sky_, "uHorizon"), h.r, h.g, h.b);
-  glUniform3f(glGetUniformLocation(sky_, "uGround"), g.r, g.g, g.b);
+  UniformLinear(loc("uSkyTop"), t);
+  UniformLinear(loc("uSkyHorizon"), h);
+  UniformLinear(loc("uSkyGround"), g);
   Light* sun = Light::sun();
   Vec3 toSun = sun ? -(sun->transform().forward()).normalized() : Vec3{0, 1, 0};
   Color sc = sun ? sun->color : Color::black();
-  glUniform3f(glGetUniformLocation(sky_, "uSunDir"), toSun.x, toSun.y, toSun.z);
-  glUniform3f(glGetUniformLocation(sky_, "uSunColor"), sc.r, sc.g, sc.b);
-  glDisable(GL_DEPTH_TEST);
+  glUniform3f(loc("uSunDir"), toSun.x, toSun.y, toSun.z);
+  UniformLinear(loc("uSunColor"), sc);
+  glUniform1f(loc("uExposure"), RenderSettings::exposure);
+  glUniform1f(loc("uClouds"), std::clamp(RenderSettings::cloudCover, 0.f, 1.f));
+  // Clouds drift with real time, slowly enough to read as weather.
+  glUniform1f(loc("uCloudShift"), static_cast<float>(std::fmod(SkyClock(), 4000.0) * 0.004));
+  glUniform1i(loc("uFogMode"), static_cast<int>(RenderSettings::fogMode));
+  UniformLinear(loc("uFogColor"), RenderSettings::fogColor);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
   glDisable(GL_BLEND);
   glBindVertexArray(skyVao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   glDepthMask(GL_TRUE);
-  glEnable(GL_DEPTH_TEST);
 }
 
 void SceneRenderer::drawParticlesAndTrails(Camera& cam, const Mat4& viewProj, FrameStats& stats) {
@@ -656,7 +527,6 @@ void SceneRenderer::renderCamera(Camera& cam, GLuint screenFbo, int w, int h, Fr
   switch (cam.clearFlags) {
     case CameraClearFlags::Skybox:
       glClear(GL_DEPTH_BUFFER_BIT);
-      drawSky(viewProj.inverse());
       break;
     case CameraClearFlags::SolidColor: {
       const Color& c = cam.backgroundColor;
@@ -670,7 +540,10 @@ void SceneRenderer::renderCamera(Camera& cam, GLuint screenFbo, int w, int h, Fr
     case CameraClearFlags::Nothing:
       break;
   }
-  drawItems(cam, viewProj, lightViewProj, shadows, stats);
+  drawItems(cam, viewProj, lightViewProj, shadows, false, stats);
+  // The sky after the opaque scene, at the far plane: only the pixels it shows are shaded.
+  if (cam.clearFlags == CameraClearFlags::Skybox) drawSky(viewProj.inverse());
+  drawItems(cam, viewProj, lightViewProj, shadows, true, stats);
   drawParticlesAndTrails(cam, viewProj, stats);
   glDisable(GL_SCISSOR_TEST);
 }

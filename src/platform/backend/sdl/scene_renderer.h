@@ -33,10 +33,13 @@ class SceneRenderer {
     float distance;  // m from the camera (transparent sorting)
     bool castShadows;
     uint8_t pass;    // 0 opaque, 1 transparent, 2 additive
+    uint16_t band;   // 30 m bands of distance to the bounds, opaque drawn near to far
   };
   void collect(Camera& cam, const CameraFrustum& f, FrameStats& stats);
   void shadowPass(Camera& cam, const Mat4& lightViewProj, FrameStats& stats);
-  void drawItems(Camera& cam, const Mat4& viewProj, const Mat4& lightViewProj, bool shadows, FrameStats& stats);
+  // The opaque items, or the blended ones.
+  void drawItems(Camera& cam, const Mat4& viewProj, const Mat4& lightViewProj, bool shadows, bool blended,
+                 FrameStats& stats);
   void drawSky(const Mat4& invViewProj);
   void drawParticlesAndTrails(Camera& cam, const Mat4& viewProj, FrameStats& stats);
   void setMaterial(const Material& m);
@@ -57,7 +60,7 @@ class SceneRenderer {
   struct {
     GLint viewProj, lightViewProj, mainTex, shadowMap, color, emission, gloss, metal, sunDir, sunColor, ambient,
         camPos, unlit, shadows, shadowStrength, fogMode, fogParams, fogColor, receive, pointCount, pointPos,
-        pointColor;
+        pointColor, exposure, skyTop, skyHorizon, skyGround;
   } u_{};
 };
 

@@ -11,6 +11,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/input_field.h"
+#include "platform/ui/selectable.h"
 
 #define STB_TRUETYPE_IMPLEMENTATION
 #define STBTT_STATIC
@@ -44,6 +45,12 @@ void main() {
   oColor = uMode == 1 ? vec4(vColor.rgb, vColor.a * t.r) : vColor * t;
 }
 )";
+
+// Scripts DejaVu lacks come from these, glyph by glyph as texts need them (Debian's
+// fonts-wqy-microhei for Chinese, Japanese and Korean, fonts-tlwg-garuda-ttf for Thai).
+const char* const kFallbackFonts[] = {"/usr/share/fonts/truetype/wqy/wqy-microhei.ttc",
+                                      "/usr/share/fonts/truetype/tlwg/Garuda.ttf",
+                                      "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc"};
 
 const char* kRegularFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const char* kBoldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
@@ -119,6 +126,20 @@ struct Line {
 
 }  // namespace
 
+// A font kept whole in memory to rasterise glyphs from on demand.
+struct FallbackFont {
+  std::vector<unsigned char> data;
+  stbtt_fontinfo info{};
+  float scale = 1;
+};
+
+struct UiRenderer::Fallbacks {
+  std::vector<FallbackFont> fonts;
+  std::unordered_map<uint32_t, Glyph> glyphs;  // rasterised so far (0-size glyph: none has it)
+  int shelfX = 0, shelfY = 0, shelfH = 0;      // the atlas's free area below the packed faces
+  bool dirty = false;                          // mipmaps of the atlas are stale
+};
+
 const Glyph* FontFace::find(uint32_t cp) const {
   auto it = glyphs.find(cp);
   if (it != glyphs.end()) return &it->second;
@@ -155,6 +176,32 @@ bool UiRenderer::init(std::string& error) {
     if (!LoadFace(kBoldFont, bold_, pc, fontError)) Log::Warning("UI text: {0}; bold uses the regular face", fontError);
     stbtt_PackEnd(&pc);
   }
+  // Glyphs of other scripts go on shelves under the packed ones.
+  fallbacks_ = std::make_unique<Fallbacks>();
+  int used = 0;
+  for (int y = atlasH_ - 1; y >= 0 && !used; --y)
+    for (int x = 0; x < atlasW_; ++x)
+      if (pixels[static_cast<size_t>(y) * atlasW_ + x]) {
+        used = y + 2;
+        break;
+      }
+  fallbacks_->shelfY = used;
+  for (const char* path : kFallbackFonts) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) continue;
+    FallbackFont f;
+    f.data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    int offset = stbtt_GetFontOffsetForIndex(f.data.data(), 0);
+    if (offset < 0 || !stbtt_InitFont(&f.info, f.data.data(), offset)) continue;
+    f.scale = stbtt_ScaleForPixelHeight(&f.info, kAtlasPx);
+    fallbacks_->fonts.push_back(std::move(f));
+  }
+  if (fallbacks_->fonts.empty()) Log::Warning("UI text: no fallback font for Chinese, Japanese, Korean or Thai");
+  // The data of stbtt_fontinfo points into each font's bytes, which stay where they are.
+  for (FallbackFont& f : fallbacks_->fonts) {
+    int offset = stbtt_GetFontOffsetForIndex(f.data.data(), 0);
+    stbtt_InitFont(&f.info, f.data.data(), offset);
+  }
   glGenTextures(1, &atlas_);
   glBindTexture(GL_TEXTURE_2D, atlas_);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -165,7 +212,72 @@ bool UiRenderer::init(std::string& error) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   verts_.reserve(8192);
+  // Buttons without a picture of their own: dark glass with rounded corners and a lighter
+  // rim, tinted by the button's colour (32 px, corners of 9 px).
+  {
+    const int n = 32;
+    const float radius = 9;
+    std::vector<uint8_t> px(n * n * 4);
+    for (int y = 0; y < n; ++y)
+      for (int x = 0; x < n; ++x) {
+        float qx = std::max(std::fabs(x + 0.5f - n / 2.f) - (n / 2.f - radius), 0.f);
+        float qy = std::max(std::fabs(y + 0.5f - n / 2.f) - (n / 2.f - radius), 0.f);
+        float d = std::sqrt(qx * qx + qy * qy) - radius;
+        float inside = std::clamp(0.5f - d, 0.f, 1.f);
+        float rim = std::clamp(d + 2.f, 0.f, 1.f);
+        float k = 0.8f + 0.2f * rim + 0.06f * (y / static_cast<float>(n));  // row 0 is the bottom
+        uint8_t* p = &px[(y * n + x) * 4];
+        p[0] = p[1] = p[2] = static_cast<uint8_t>(std::min(k, 1.f) * 255);
+        p[3] = static_cast<uint8_t>(inside * 255);
+      }
+    buttonTex_ = std::make_shared<Texture2D>();
+    buttonTex_->name = "UI/Button";
+    buttonTex_->SetPixels32(n, n, std::move(px));
+  }
   return true;
+}
+
+UiRenderer::UiRenderer(GpuCache& cache) : cache_(cache) {}
+UiRenderer::~UiRenderer() = default;
+
+const Glyph* UiRenderer::lookup(const FontFace& face, uint32_t cp) const {
+  if (auto it = face.glyphs.find(cp); it != face.glyphs.end()) return &it->second;
+  if (!fallbacks_) return face.find(cp);
+  if (cp < 0x2E80 && !(cp >= 0xE00 && cp < 0xE80)) return face.find(cp);  // not a script the fallbacks add
+  Fallbacks& fb = *fallbacks_;
+  if (auto it = fb.glyphs.find(cp); it != fb.glyphs.end()) return it->second.advance > 0 ? &it->second : face.find(cp);
+  Glyph g{};
+  for (FallbackFont& f : fb.fonts) {
+    int index = stbtt_FindGlyphIndex(&f.info, static_cast<int>(cp));
+    if (!index) continue;
+    int adv = 0, lsb = 0, x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    stbtt_GetGlyphHMetrics(&f.info, index, &adv, &lsb);
+    stbtt_GetGlyphBitmapBox(&f.info, index, f.scale, f.scale, &x0, &y0, &x1, &y1);
+    int w = x1 - x0, h = y1 - y0;
+    if (fb.shelfX + w + 1 > atlasW_) {
+      fb.shelfX = 0;
+      fb.shelfY += fb.shelfH + 1;
+      fb.shelfH = 0;
+    }
+    if (fb.shelfY + h + 1 > atlasH_) break;  // atlas full: the glyph shows as '?'
+    if (w > 0 && h > 0) {
+      std::vector<unsigned char> bitmap(static_cast<size_t>(w) * h);
+      stbtt_MakeGlyphBitmap(&f.info, bitmap.data(), w, h, w, f.scale, f.scale, index);
+      glBindTexture(GL_TEXTURE_2D, atlas_);
+      glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+      glTexSubImage2D(GL_TEXTURE_2D, 0, fb.shelfX, fb.shelfY, w, h, GL_RED, GL_UNSIGNED_BYTE, bitmap.data());
+      glBindTexture(GL_TEXTURE_2D, curTex_);
+      fb.dirty = true;
+    }
+    g = {static_cast<float>(fb.shelfX), static_cast<float>(fb.shelfY), static_cast<float>(fb.shelfX + w),
+         static_cast<float>(fb.shelfY + h), static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1),
+         static_cast<float>(y1), adv * f.scale};
+    fb.shelfX += w + 1;
+    fb.shelfH = std::max(fb.shelfH, h);
+    break;
+  }
+  Glyph& stored = fb.glyphs[cp] = g;
+  return stored.advance > 0 ? &stored : face.find(cp);
 }
 
 void UiRenderer::shutdown() {
@@ -181,7 +293,7 @@ float UiRenderer::measure(const std::string& s, float px, bool bold) const {
   float k = px / kAtlasPx, w = 0;
   for (size_t i = 0; i < s.size();) {
     uint32_t cp = NextCodePoint(s, i);
-    if (const Glyph* g = f.find(cp)) w += g->advance * k;
+    if (const Glyph* g = lookup(f, cp)) w += g->advance * k;
   }
   return w;
 }
@@ -234,6 +346,17 @@ void UiRenderer::quad(float x0, float y0, float x1, float y1, float u0, float v0
   verts_.push_back(a);
   verts_.push_back(d);
   verts_.push_back(e);
+}
+
+void UiRenderer::sliced(const Rect& r, float border, float texW, float texH, float corner, const uint8_t* c) {
+  float cx = std::min(corner, r.width * 0.5f), cy = std::min(corner, r.height * 0.5f);
+  const float xs[4] = {r.x, r.x + cx, r.x + r.width - cx, r.x + r.width};
+  const float ys[4] = {r.y, r.y + cy, r.y + r.height - cy, r.y + r.height};
+  const float us[4] = {0, border / texW, 1 - border / texW, 1};
+  const float vs[4] = {0, border / texH, 1 - border / texH, 1};
+  for (int j = 0; j < 3; ++j)
+    for (int i = 0; i < 3; ++i)
+      if (xs[i + 1] > xs[i] && ys[j + 1] > ys[j]) quad(xs[i], ys[j], xs[i + 1], ys[j + 1], us[i], vs[j], us[i + 1], vs[j + 1], c);
 }
 
 namespace {
@@ -298,6 +421,16 @@ void UiRenderer::drawImage(const Image& img, const DrawItem& item) {
       r.y += (r.height - h) * 0.5f;
       r.height = h;
     }
+  }
+  // Sliced pictures keep their corners; a button without a picture gets the game's style.
+  bool styledButton = !tex && img.gameObject()->GetComponent<Button>();
+  if ((img.type == ImageType::Sliced && tex && tex->width() > 2) || styledButton) {
+    std::shared_ptr<Texture2D> t = styledButton ? buttonTex_ : tex;
+    if (styledButton) setState(cache_.texture(t), 0, item);
+    float border = t->width() * 0.375f;
+    float corner = border * (screenH_ > 0 ? screenH_ / 1080.f : 1.f) * 1.2f;
+    sliced(r, border, static_cast<float>(t->width()), static_cast<float>(t->height()), corner, c);
+    return;
   }
   float fill = img.fillAmount();
   if (img.type != ImageType::Filled || fill >= 1.f) {
@@ -433,7 +566,7 @@ void UiRenderer::drawText(const Text& text, const DrawItem& item, double now) {
     }
     size_t at = i;
     uint32_t cp = NextCodePoint(s, i);
-    const Glyph* g = face.find(cp);
+    const Glyph* g = lookup(face, cp);
     float adv = g ? g->advance * k : 0;
     if (cp == ' ') {
       lastSpace = at;
@@ -460,7 +593,7 @@ void UiRenderer::drawText(const Text& text, const DrawItem& item, double now) {
     baseline = top - face.ascent * k - lineH * li;
     for (size_t i = ln.begin; i < ln.end;) {
       uint32_t cp = NextCodePoint(s, i);
-      const Glyph* g = face.find(cp);
+      const Glyph* g = lookup(face, cp);
       if (!g) continue;
       if (g->x1 > g->x0) {
         float x0 = penX + g->xoff * k, x1 = penX + g->xoff2 * k;
@@ -520,6 +653,13 @@ void UiRenderer::render(int width, int height, FrameStats& stats) {
       drawImage(*im, item);
   }
   flush();
+  if (fallbacks_ && fallbacks_->dirty) {
+    // New glyphs were added this frame: their smaller copies for small text.
+    glBindTexture(GL_TEXTURE_2D, atlas_);
+    glGenerateMipmap(GL_TEXTURE_2D);
+    fallbacks_->dirty = false;
+    curTex_ = atlas_;
+  }
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);

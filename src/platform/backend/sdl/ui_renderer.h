@@ -33,7 +33,8 @@ struct FontFace {
 
 class UiRenderer {
  public:
-  explicit UiRenderer(GpuCache& cache) : cache_(cache) {}
+  explicit UiRenderer(GpuCache& cache);
+  ~UiRenderer();
   // Loads the fonts (a missing font file is logged and text is skipped).
   bool init(std::string& error);
   void shutdown();
@@ -54,12 +55,20 @@ class UiRenderer {
   void rotatedQuad(const Rect& r, Vec2 pivot, float angle, const uint8_t* c);
   void setState(GLuint texture, int mode, const DrawItem& item);
   void flush();
+  // The glyph for `cp` in `face`, else from a fallback font (rasterised into the atlas on
+  // first use), else the face's '?'.
+  const Glyph* lookup(const FontFace& face, uint32_t cp) const;
+  // 9-slice: the sprite's corners (`border` texels) keep `corner` screen pixels.
+  void sliced(const Rect& r, float border, float texW, float texH, float corner, const uint8_t* c);
 
   GpuCache& cache_;
   GLuint program_ = 0, vao_ = 0, vbo_ = 0, atlas_ = 0;
   GLint uScreen_ = -1, uMode_ = -1;
   int atlasW_ = 2048, atlasH_ = 2048;
   FontFace regular_, bold_;
+  struct Fallbacks;
+  std::unique_ptr<Fallbacks> fallbacks_;
+  std::shared_ptr<class Texture2D> buttonTex_;  // the rounded style of buttons without a sprite
   std::vector<Vertex> verts_;
   GLuint curTex_ = 0;
   int curMode_ = -1;

@@ -3,15 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/vehicle/autopilot/autopilot_common.h"
 #include "platform/vehicle/car.h"
 
 namespace engine {
 
-namespace {
-constexpr float kGravity = 9.81f;
-float Clamp(float v, float lo, float hi) { return std::clamp(v, lo, hi); }
-float Sign(float v) { return v < 0 ? -1.f : 1.f; }
-}  // namespace
+using namespace autopilot_detail;
 
 Autopilot::Autopilot(const RacingLine& line, const AutopilotParams& p) : params(p), line_(&line) {}
 
@@ -22,14 +19,29 @@ void Autopilot::PlanSpeeds(const Car& car) {
   const CarParams& cp = car.params;
   float mu = cp.grip * std::min(cp.frontGrip, cp.rearGrip);
   float vmax = std::min(params.maxSpeedKmh / 3.6f, PredictTopSpeed(cp));
+  const bool drift = params.style == DriveStyle::Drift;
+  if (drift) corners_ = FindDriftCorners(*line_, params.driftCurvature);
+  std::vector<char> inSlide(n, 0);
+  for (const DriftCorner& c : corners_) {
+    if (!c.drifted) continue;
+    for (int i = 0; i < n; ++i) {
+      float d = pts[i].distance;
+      if ((d >= c.start && d <= c.end) || (d + line_->length >= c.start && d + line_->length <= c.end)) inSlide[i] = 1;
+    }
+  }
   for (int i = 0; i < n; ++i) {
     float k = std::max(std::fabs(pts[i].curvature), 1e-4f);
     // Loose and wet surfaces get extra margin: the engine is just as strong
     // there, so power and lift-off slides come much sooner.
     float grip = params.cornerGrip * mu * pts[i].grip * std::sqrt(pts[i].grip);
     float v = std::sqrt(grip * kGravity / k);
-    if (params.style == DriveStyle::Drift && std::fabs(pts[i].curvature) > params.driftCurvature)
-      v = std::sqrt(params.driftSpeedShare * mu * pts[i].grip * kGravity / k);
+    // A slide runs wide of the grip line unless it starts slower: the tyres
+    // sliding sideways hold the car with less than their peak.
+    // On a narrow road there is less room to run wide: slower still.
+    if (inSlide[i]) {
+      float room = pts[i].halfWidth > 0 ? Clamp(pts[i].halfWidth / 6.f, 0.7f, 1.f) : 1.f;
+      v = std::sqrt(params.driftSpeedShare * room * mu * pts[i].grip * kGravity / k);
+    }
     speed_[i] = std::min(v, vmax);
   }
   // Acceleration: out of a corner the car can only gain speed so fast;
@@ -50,6 +62,14 @@ void Autopilot::PlanSpeeds(const Car& car) {
       float ds = Vec3::Distance(pts[i].position, pts[j].position);
       float a = params.brakeDecel * pts[i].grip;
       speed_[i] = std::min(speed_[i], std::sqrt(speed_[j] * speed_[j] + 2.f * a * ds));
+    }
+  }
+  for (DriftCorner& c : corners_) {
+    c.slideSpeed = vmax;
+    for (int i = 0; i < n; ++i) {
+      float d = pts[i].distance;
+      if ((d >= c.turnIn && d <= c.end) || (d + line_->length >= c.turnIn && d + line_->length <= c.end))
+        c.slideSpeed = std::min(c.slideSpeed, speed_[i]);
     }
   }
   planned_ = true;
@@ -75,6 +95,23 @@ float Autopilot::CurvatureAhead(float from, float span, float* signedPeak) const
   return peak;
 }
 
+Vec3 Autopilot::SteeringTarget(float s, float ahead) const {
+  RacingLinePoint p = line_->At(s + ahead);
+  if (obstacles.empty()) return p.position;
+  const Vec3 right = Vec3::Cross(Vec3::up(), p.tangent);
+  float shift = 0;
+  for (const Vec3& o : obstacles) {
+    Vec3 d = o - p.position;
+    float along = Vec3::Dot(d, p.tangent), across = Vec3::Dot(d, right);
+    // Only what the car is about to pass, and only what is close to the line.
+    if (std::fabs(along) > 12.f || std::fabs(across) >= obstacleClearance) continue;
+    float need = (obstacleClearance - std::fabs(across)) * (1.f - std::fabs(along) / 12.f);
+    float away = across > 0 ? -need : need;
+    if (std::fabs(away) > std::fabs(shift)) shift = away;
+  }
+  return p.position + right * shift;
+}
+
 VehicleInput Autopilot::Update(const Car& car, float dt) {
   VehicleInput in;
   if (line_->points.empty()) return in;
@@ -98,7 +135,7 @@ VehicleInput Autopilot::Update(const Car& car, float dt) {
   const float wheelbase = std::max(cp.frontAxleZ - cp.rearAxleZ, 0.5f);
   const float lock = std::max(car.steerLock(), 0.05f);
   auto aim = [&](float lookAhead) {
-    Vec3 local = inv * (line.At(s + lookAhead).position - pos);
+    Vec3 local = inv * (SteeringTarget(s, lookAhead) - pos);
     return std::atan2(local.x, local.z);
   };
   const float look = Clamp(v * params.lookAheadTime, params.minLookAhead, params.maxLookAhead);
@@ -108,13 +145,17 @@ VehicleInput Autopilot::Update(const Car& car, float dt) {
   const float overSlip = Sign(beta) * std::max(std::fabs(beta) - 0.10f, 0.f);
   const float pursuit = std::atan(2.f * wheelbase * std::sin(alpha) / look) + 1.5f * overSlip;
   targetSpeed_ = SpeedAt(s + v * 0.25f);
+  if (params.paceLimitKmh > 0) targetSpeed_ = std::min(targetSpeed_, params.paceLimitKmh / 3.6f);
   // Off the line (running wide): stop adding speed until it is back in
   // reach. Braking here would only unsettle the car further.
   float lineFactor;
   {
-    Vec3 off = pos - line.points[nearest_].position;
-    float lateral = std::sqrt(off.x * off.x + off.z * off.z);
-    lineFactor = Clamp(1.f - (lateral - 1.5f) * 0.06f, 0.75f, 1.f);
+    const RacingLinePoint& np = line.points[nearest_];
+    Vec3 off = pos - np.position;
+    Vec3 right = Vec3::Cross(Vec3::up(), np.tangent);
+    lateral_ = Vec3::Dot(off, right);
+    float across = std::sqrt(off.x * off.x + off.z * off.z);
+    lineFactor = Clamp(1.f - (across - 1.5f) * 0.06f, 0.75f, 1.f);
   }
 
   float maxSlip = 0;
@@ -123,7 +164,8 @@ VehicleInput Autopilot::Update(const Car& car, float dt) {
 
   // Stuck against something: back off and try again.
   if (phase_ != Phase::Recover) {
-    stuckTime_ = car.speed() < 1.f ? stuckTime_ + dt : 0.f;
+    // (Turning on the spot counts: a slide that has stopped going anywhere.)
+    stuckTime_ = car.speed() < 2.f ? stuckTime_ + dt : 0.f;
     if (stuckTime_ > 2.5f) {
       phase_ = Phase::Recover;
       recoverTime_ = 0;
@@ -139,87 +181,21 @@ VehicleInput Autopilot::Update(const Car& car, float dt) {
     return in;
   }
 
-  auto gripDrive = [&]() {
-    in.steer = Clamp(pursuit / lock, -1.f, 1.f);
-    float err = targetSpeed_ - v;
-    float gas = Clamp(0.3f + 0.35f * (targetSpeed_ * lineFactor - v), 0.f, 1.f);
-    if (err < -1.f) {
-      in.brake = Clamp(-(err + 1.f) * 0.25f, 0.f, 1.f);
-      gas = 0;
-    }
-    if (maxSlip > params.wheelspinLimit) gas *= Clamp(1.f - (maxSlip - params.wheelspinLimit) * 4.f, 0.15f, 1.f);
-    // The tail is stepping out: ease off before it becomes a spin.
-    // (At walking pace a tight turn alone reads as a large angle.)
-    float slide = std::fabs(beta) * Clamp((v - 4.f) / 6.f, 0.f, 1.f);
-    gas *= Clamp(1.f - (slide - 0.06f) * 6.f, 0.f, 1.f);
-    // ...but not to nothing: engine braking on the rear wheels tightens a slide.
-    if (slide > 0.12f) gas = std::max(gas, 0.15f);
-    // Braking on a sliding car only makes the slide worse.
-    in.brake *= Clamp(1.f - (slide - 0.08f) * 5.f, 0.f, 1.f);
-    in.gas = gas;
-  };
-
-  phaseTime_ += dt;
-  auto enter = [&](Phase p) {
-    phase_ = p;
-    phaseTime_ = 0;
-  };
   if (params.style == DriveStyle::Grip) {
     phase_ = Phase::Grip;
-    gripDrive();
+    in = GripInput(pursuit, lock, targetSpeed_, v, lineFactor, maxSlip, beta, params);
     lastBeta_ = beta;
     return in;
   }
 
-  // --- drift style
-  float signedK = 0;
-  float into = -beta * cornerSign_;  // slide angle in the corner's sense
-  float rate = (into - (-lastBeta_ * cornerSign_)) / std::max(dt, 1e-4f);
-  switch (phase_) {
-    case Phase::Grip:
-    case Phase::Approach: {
-      gripDrive();
-      // The corner starts within a short reach: throw the car in.
-      float reach = std::max(v * 0.35f, 3.f);
-      float k = CurvatureAhead(s, reach, &signedK);
-      if (k > params.driftCurvature && v > params.driftMinSpeed) {
-        cornerSign_ = Sign(signedK);
-        enter(Phase::Entry);
-      } else {
-        phase_ = Phase::Approach;
-      }
-      break;
-    }
-    case Phase::Entry:
-      in.steer = cornerSign_;
-      in.handbrake = 1;
-      in.gas = 0.5f;
-      if (phaseTime_ > 0.3f || into > 0.3f) enter(Phase::Hold);
-      break;
-    case Phase::Hold: {
-      // Front wheels point where the car should go; the throttle sets the angle.
-      // Act on where the angle is heading, not where it is: the car's yaw
-      // carries on for a moment after the throttle changes.
-      float predicted = into + 0.3f * rate;
-      float theta = aim(Clamp(v * 0.7f, 8.f, 25.f));
-      float delta = theta - cornerSign_ * 0.6f * (predicted - params.driftAngleTarget);
-      in.steer = Clamp(delta / lock, -1.f, 1.f);
-      float e = params.driftAngleTarget - predicted;
-      float gas = 0.55f + 1.8f * e;
-      if (v > targetSpeed_ * 1.35f) gas *= 0.6f;
-      in.gas = Clamp(gas, 0.f, 1.f);
-      float k = CurvatureAhead(s, std::max(v * 0.8f, 6.f), nullptr);
-      if (k < params.driftCurvature * 0.6f || v < params.driftMinSpeed * 0.8f || into < -0.2f) enter(Phase::Exit);
-      break;
-    }
-    case Phase::Exit:
-      in.steer = Clamp((pursuit + 0.5f * beta) / lock, -1.f, 1.f);
-      in.gas = 0.35f;
-      if (std::fabs(beta) < 0.12f || phaseTime_ > 1.5f) enter(Phase::Grip);
-      break;
-    case Phase::Recover:
-      break;
-  }
+  s_ = s;
+  v_ = v;
+  beta_ = beta;
+  lock_ = lock;
+  pursuit_ = pursuit;
+  alphaAim_ = alpha;
+  in = GripInput(pursuit, lock, targetSpeed_, v, lineFactor, maxSlip, beta, params);
+  DriftDrive(car, dt, in);
   lastBeta_ = beta;
   return in;
 }

@@ -6,6 +6,7 @@
 #include "platform/core/log.h"
 #include "platform/core/objects.h"
 #include "platform/scene/describe.h"
+#include "platform/vehicle/components/track_builder.h"
 
 namespace engine {
 
@@ -130,6 +131,8 @@ void AutopilotDriver::WriteInput(VehicleController& car, VehicleInput& input, fl
   }
   if (!pilot_ || following_.get() != l || followingVersion_ != l->version()) {
     pilot_ = std::make_unique<Autopilot>(l->line(), params);
+    // The track's cones, where they were put: knocked ones are off the line anyway.
+    if (const TrackBuilder* track = l->GetComponent<TrackBuilder>()) pilot_->obstacles = track->cones();
     following_ = l;
     followingVersion_ = l->version();
   }

@@ -107,6 +107,7 @@ const TypeInfo& AutopilotParamsType() {
     d.field("brakeDecel", &AutopilotParams::brakeDecel, "m/s^2 assumed when planning braking (scaled by surface grip)");
     d.field("accelLimit", &AutopilotParams::accelLimit, "m/s^2 the plan allows out of corners (scaled by surface grip)");
     d.field("maxSpeedKmh", &AutopilotParams::maxSpeedKmh, "km/h");
+    d.field("paceLimitKmh", &AutopilotParams::paceLimitKmh, "km/h cap read at every step (0: none)");
     d.field("wheelspinLimit", &AutopilotParams::wheelspinLimit, "driven-wheel slip ratio at which the throttle is eased (grip style)");
     d.field("driftAngleTarget", &AutopilotParams::driftAngleTarget, "rad held through a drifted corner");
     d.field("driftCurvature", &AutopilotParams::driftCurvature, "1/m: corners tighter than this are drifted");

@@ -57,6 +57,28 @@ void VehicleCamera::LateUpdate() {
     following_.reset();
   }
   if (following_.get() != c) {
+    const CarParams& params = car.params;
+    rig.SetCarBox(params.chassisCenter, params.chassisHalfExtents);
+    // The camera's sphere, cast as its centre and four rays at its rim, against everything
+    // but the car's own layer.
+    uint32_t mask = kAllLayers & ~(1u << (c->gameObject()->layer & 31));
+    rig.sphereCast = [mask](const Vec3& from, const Vec3& dir, float maxDistance, float radius, float* hit) {
+      Vec3 side = Vec3::Cross(dir, Vec3::up());
+      side = side.sqrLength() > 1e-6f ? side.normalized() : Vec3::right();
+      Vec3 up = Vec3::Cross(side, dir);
+      const Vec3 offsets[5] = {{}, side * radius, -side * radius, up * radius, -up * radius};
+      bool any = false;
+      float best = maxDistance;
+      for (const Vec3& o : offsets) {
+        RaycastHit h;
+        if (Physics::Raycast(from + o, dir, maxDistance + radius, h, mask) && h.distance - radius < best) {
+          best = h.distance - radius;
+          any = true;
+        }
+      }
+      *hit = best;
+      return any;
+    };
     rig.Snap(pose, car.velocity());
     following_ = c;
   } else {

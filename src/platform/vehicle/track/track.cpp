@@ -191,13 +191,23 @@ bool ParseTrack(const std::string& text, const std::string& fileName, TrackData*
   d.title = r.String(doc, "title", d.name);
   d.layout = r.String(doc, "layout", "");
   d.timeOfDay = r.String(doc, "timeOfDay", "day");
-  d.lights = doc.value("lights", false);
+  // A flag of the wrong type reads as false rather than throwing out of the loader.
+  auto flag = [&doc](const char* key) {
+    auto it = doc.find(key);
+    return it != doc.end() && it->is_boolean() && it->get<bool>();
+  };
+  d.lights = flag("lights");
   d.surface = r.SurfaceOf(doc, "surface", static_cast<uint32_t>(Surface::Asphalt), "");
   d.ground = r.SurfaceOf(doc, "ground", static_cast<uint32_t>(Surface::Grass), "");
   d.wallOffset = r.Number(doc, "wallOffset", 3.f, false, "");
   d.wallHeight = r.Number(doc, "wallHeight", 1.f, false, "");
   d.shoulder = std::max(0.f, r.Number(doc, "shoulder", 8.f, false, ""));
   d.spawnBack = r.Number(doc, "spawnBack", 10.f, false, "");
+  d.setting = r.String(doc, "setting", d.setting);
+  d.barrier = r.String(doc, "barrier", d.barrier);
+  d.runoff = r.String(doc, "runoff", d.runoff);
+  d.hills = std::clamp(r.Number(doc, "hills", d.hills, false, ""), 0.f, 200.f);
+  d.wet = flag("wet");
   auto pts = doc.find("points");
   if (pts == doc.end() || !pts->is_array()) {
     r.Fail("missing \"points\"");
@@ -497,6 +507,7 @@ bool BuildTrack(const TrackData& data, Track* out, std::string* error) {
     RacingLinePoint& p = line.points[i];
     p.position = pts[i];
     p.offset = offset[i];
+    p.halfWidth = t.centre[i].width * 0.5f;
     p.grip = PropertiesOf(t.centre[i].surface).grip;
     if (i > 0) ld += Vec3::Distance(pts[i - 1], pts[i]);
     p.distance = ld;

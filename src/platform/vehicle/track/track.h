@@ -10,7 +10,10 @@
 //   width beside the road), spawnBack (start position behind the line),
 //   points: [{x, y, z, width, camber (degrees, positive lifts the left edge),
 //             surface (optional)}], at least four, in driving order,
-//   cones: [[x, y, z], ...]
+//   cones: [[x, y, z], ...],
+//   setting ("lot" | "harbour" | "mountain" | "circuit" | "industrial" | "riverside"; what
+//   stands around the road), barrier ("concrete" | "tyres" | "guardrail"), runoff ("grass" |
+//   "gravel" | "concrete"), hills (m, height of the land away from the road), wet (bool)
 #pragma once
 
 #include <cstdint>
@@ -44,6 +47,12 @@ struct TrackData {
   float wallHeight = 1.f;    // m
   float shoulder = 8.f;      // m
   float spawnBack = 10.f;    // m
+  // How the surroundings look (the builder of the scenery reads these; physics does not).
+  std::string setting = "circuit";
+  std::string barrier = "concrete";
+  std::string runoff = "grass";
+  float hills = 6.f;         // m the land rises away from the road
+  bool wet = false;
   std::vector<TrackControlPoint> points;
   std::vector<Vec3> cones;
 };
@@ -82,6 +91,7 @@ struct RacingLinePoint {
   float curvature = 0;  // 1/m, positive turning right
   float grip = 1;       // surface grip factor under it
   float offset = 0;     // m right of the centre line
+  float halfWidth = 0;  // m from the centre line to either road edge (0: not known)
 };
 
 struct RacingLine {

@@ -1,0 +1,107 @@
+// A race frame in the window at 1280x720 with the real content: the circuit's scenery
+// (road, kerbs, barriers, land, grandstands, trees), the car, the HUD, the autopilot driving.
+// Runs under Xvfb with the software GL driver (./test --bench). Counters per frame:
+//   own_cpu_ms      our own CPU work: the engine frame (input, physics, components, UI
+//                   layout) plus culling and batching (target: under 1 ms)
+//   cpu_ms          the engine frame before drawing
+//   cull_batch_ms   culling, sorting and batching
+//   submit_cpu_ms   issuing the draw calls on this thread's CPU clock (with a software
+//                   driver this includes its vertex work)
+//   frame_ms        the whole frame, software rasteriser included (target: under 16.7 ms)
+//   process_cpu_ms  CPU time of every thread of the process (the rasteriser's threads too):
+//                   what the frame costs the machine, steadier than frame_ms when it is busy
+//   draw_calls, triangles per frame
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <time.h>
+#include <unistd.h>
+
+#include "app/register_all.h"
+#include "platform/backend/sdl/window_backend.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/render/light.h"
+#include "platform/storage/data_folder.h"
+#include "race/autoplay.h"
+
+namespace {
+using namespace engine;
+
+struct Race {
+  std::unique_ptr<WindowBackend> window;
+  std::string error;
+};
+
+Race& Shared(const std::string& track) {
+  static Race r = [&] {
+    Race rc;
+    Log::SetEcho(false);
+    SetDataFolderOverride(std::filesystem::temp_directory_path() / ("bench-window-" + std::to_string(::getpid())));
+    RegisterAllTypes();
+    WindowOptions o;
+    o.vsync = false;
+    // Samples of multisampling (the quality presets choose it): CS_BENCH_MSAA, default 4.
+    if (const char* m = std::getenv("CS_BENCH_MSAA")) o.msaa = std::atoi(m);
+    rc.window = CreateWindowBackend(o, rc.error);
+    if (!rc.window) return rc;
+    Engine::SetBackend(rc.window.get());
+    if (!BeginFreePractice(track, true, rc.error)) {
+      rc.window.reset();
+      return rc;
+    }
+    // Past the start lights: the car is moving and the scenery streams past.
+    for (int i = 0; i < 360; ++i) Engine::Frame(1.0 / 60);
+    // CS_BENCH_NO_SHADOWS=1: the frame without the sun's shadow map, to see what it costs.
+    if (std::getenv("CS_BENCH_NO_SHADOWS")) RenderSettings::shadowDistance = 0;
+    return rc;
+  }();
+  return r;
+}
+
+void BM_RaceWindowFrame(benchmark::State& state) {
+  Race& r = Shared("track_3");
+  if (!r.window) {
+    state.SkipWithError(("no race: " + r.error).c_str());
+    return;
+  }
+  auto processCpu = [] {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+  };
+  double cpu = 0, prepare = 0, submitCpu = 0, frame = 0, all = 0;
+  double draws = 0, tris = 0;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    double c0 = processCpu();
+    Engine::Frame(1.0 / 60);
+    frame += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    all += processCpu() - c0;
+    const FrameStats& f = r.window->lastFrame();
+    cpu += f.cpuMs;
+    prepare += f.prepareMs;
+    submitCpu += f.submitCpuMs;
+    draws += f.drawCalls;
+    tris += f.triangles;
+  }
+  double n = static_cast<double>(state.iterations());
+  state.counters["own_cpu_ms"] = (cpu + prepare) / n;
+  state.counters["cpu_ms"] = cpu / n;
+  state.counters["cull_batch_ms"] = prepare / n;
+  state.counters["submit_cpu_ms"] = submitCpu / n;
+  state.counters["frame_ms"] = frame / n;
+  state.counters["process_cpu_ms"] = all / n;
+  state.counters["draw_calls"] = draws / n;
+  state.counters["triangles"] = tris / n;
+  state.SetLabel(r.window->glRenderer());
+}
+BENCHMARK(BM_RaceWindowFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the online folder's component types.
+void RegisterOnlineTypes();

@@ -1,0 +1,168 @@
+#!/usr/bin/env python3
+"""Puts the race and event screens' captions through the text tables.
+
+For each screen below, a label whose text is one of the English captions in TEXTS becomes
+that caption's key with a LocalTxt component (which translates it when the label is made);
+the keys and their translations are merged into content/locale/<language>.json. Labels the
+game fills in from code (scores, times, names) are left alone. Idempotent.
+
+Python 3 standard library only. Run from anywhere: python3 tools/make_texts.py
+"""
+
+import json
+import os
+
+ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+CONTENT = os.path.join(ROOT, "content")
+
+SCREENS = ["resources/Race/HUD.json", "resources/Race/PausePanel.json", "resources/Race/FinishPanel.json",
+           "resources/Race/RCC.json", "resources/Events/ChallengeSetup.json", "resources/Events/Results.json",
+           "resources/Events/ResultsOnline.json", "resources/Events/RestrictionPanel.json",
+           "resources/Events/Loading.json", "scenes/Startup.json"]
+
+LANGS = ["en", "de", "fr", "es", "ru", "ja", "ko", "zh-CHS", "zh-CHT", "th"]
+
+# key: (English as the screens carried it, then en, de, fr, es, ru, ja, ko, zh-CHS, zh-CHT, th)
+TEXTS = {
+    "HUD.Score": ("Score", "Score", "Punkte", "Score", "Puntos", "Очки", "スコア", "점수", "得分", "得分", "คะแนน"),
+    "HUD.Target": ("TARGET", "Target", "Ziel", "Objectif", "Objetivo", "Цель", "目標", "목표", "目标", "目標", "เป้าหมาย"),
+    "HUD.Lap": ("Lap", "Lap", "Runde", "Tour", "Vuelta", "Круг", "周回", "랩", "圈数", "圈數", "รอบ"),
+    "HUD.Rpm": ("x1000 rpm", "x1000 rpm", "x1000 U/min", "x1000 tr/min", "x1000 rpm", "x1000 об/мин", "x1000 rpm",
+                "x1000 rpm", "x1000 转", "x1000 轉", "x1000 รอบ"),
+    "HUD.Menu": ("Menu", "Menu", "Menü", "Menu", "Menú", "Меню", "メニュー", "메뉴", "菜单", "選單", "เมนู"),
+    "HUD.Camera": ("Camera", "Camera", "Kamera", "Caméra", "Cámara", "Камера", "カメラ", "카메라", "视角", "視角", "กล้อง"),
+    "HUD.Restart": ("Restart", "Restart", "Neustart", "Recommencer", "Reiniciar", "Заново", "リスタート", "다시 시작",
+                    "重新开始", "重新開始", "เริ่มใหม่"),
+    "HUD.Photo": ("Photo", "Photo", "Foto", "Photo", "Foto", "Фото", "写真", "사진", "拍照", "拍照", "ภาพถ่าย"),
+    "UI.Pause": ("PAUSE", "Paused", "Pause", "Pause", "Pausa", "Пауза", "ポーズ", "일시 정지", "暂停", "暫停", "หยุดชั่วคราว"),
+    "UI.Results": ("RESULTS", "Results", "Ergebnis", "Résultats", "Resultados", "Итоги", "リザルト", "결과", "成绩", "成績",
+                   "ผลการแข่ง"),
+    "UI.MainMenu": ("Main menu", "Main menu", "Hauptmenü", "Menu principal", "Menú principal", "Главное меню",
+                    "メインメニュー", "메인 메뉴", "主菜单", "主選單", "เมนูหลัก"),
+    "UI.Menu": ("Menu", "Menu", "Menü", "Menu", "Menú", "Меню", "メニュー", "메뉴", "菜单", "選單", "เมนู"),
+    "UI.Garage": ("Garage", "Garage", "Garage", "Garage", "Garaje", "Гараж", "ガレージ", "차고", "车库", "車庫", "โรงรถ"),
+    "UI.Start": ("Start", "Start", "Start", "Départ", "Empezar", "Старт", "スタート", "출발", "开始", "開始", "เริ่ม"),
+    "UI.Back": ("Back", "Back", "Zurück", "Retour", "Volver", "Назад", "戻る", "뒤로", "返回", "返回", "กลับ"),
+    "UI.Restrictions": ("Restrictions", "Restrictions", "Bedingungen", "Restrictions", "Restricciones", "Ограничения",
+                        "参加条件", "참가 조건", "参赛条件", "參賽條件", "เงื่อนไข"),
+    "UI.Origin": ("Origin", "Origin", "Herkunft", "Origine", "Origen", "Страна", "生産国", "원산지", "产地", "產地",
+                  "ประเทศผู้ผลิต"),
+    "UI.Drive": ("Drive", "Drive", "Antrieb", "Transmission", "Tracción", "Привод", "駆動", "구동", "驱动", "驅動", "ระบบขับเคลื่อน"),
+    "UI.Aspiration": ("Aspiration", "Aspiration", "Aufladung", "Admission", "Aspiración", "Наддув", "吸気", "흡기", "进气",
+                      "進氣", "ระบบอัดอากาศ"),
+    "UI.Era": ("Era", "Era", "Epoche", "Époque", "Época", "Эпоха", "年代", "연대", "年代", "年代", "ยุค"),
+    "UI.AllowedCars": ("Allowed cars", "Allowed cars", "Zugelassene Autos", "Voitures admises", "Coches permitidos",
+                       "Допущенные машины", "参加可能な車", "참가 가능 차량", "可用车辆", "可用車輛", "รถที่ใช้ได้"),
+    "Tier.Easy": ("Easy", "Easy", "Leicht", "Facile", "Fácil", "Легко", "イージー", "쉬움", "简单", "簡單", "ง่าย"),
+    "Tier.Normal": ("Normal", "Normal", "Normal", "Normal", "Normal", "Нормально", "ノーマル", "보통", "普通", "普通", "ปกติ"),
+    "Tier.Hard": ("Hard", "Hard", "Schwer", "Difficile", "Difícil", "Сложно", "ハード", "어려움", "困难", "困難", "ยาก"),
+    "UI.Target": ("Target", "Target", "Ziel", "Objectif", "Objetivo", "Цель", "目標", "목표", "目标", "目標", "เป้าหมาย"),
+    "UI.Time": ("Time", "Time", "Zeit", "Temps", "Tiempo", "Время", "タイム", "시간", "时间", "時間", "เวลา"),
+    "UI.Laps": ("Laps", "Laps", "Runden", "Tours", "Vueltas", "Круги", "周回数", "랩 수", "圈数", "圈數", "จำนวนรอบ"),
+    "UI.Prize": ("Prize", "Prize", "Preis", "Prix", "Premio", "Приз", "賞品", "상품", "奖励", "獎勵", "รางวัล"),
+    "UI.DoubleCredits": ("x2 CR", "x2 CR", "x2 CR", "x2 CR", "x2 CR", "x2 CR", "x2 CR", "x2 CR", "x2 CR", "x2 CR", "x2 CR"),
+    "UI.Locked": ("LOCKED", "Locked", "Gesperrt", "Verrouillé", "Bloqueado", "Закрыто", "ロック中", "잠김", "未解锁", "未解鎖",
+                  "ล็อกอยู่"),
+    "UI.Won": ("WON", "Won", "Gewonnen", "Gagné", "Ganado", "Пройдено", "クリア", "우승", "已获胜", "已獲勝", "ชนะแล้ว"),
+    "UI.Credits": ("Credits", "Credits", "Credits", "Crédits", "Créditos", "Кредиты", "クレジット", "크레딧", "金币", "金幣",
+                   "เครดิต"),
+    "UI.ChallengeComplete": ("Challenge complete", "Challenge complete", "Herausforderung geschafft", "Défi réussi",
+                             "Desafío superado", "Испытание пройдено", "チャレンジ達成", "도전 성공", "挑战完成", "挑戰完成",
+                             "ผ่านภารกิจแล้ว"),
+    "UI.SecretCarJoins": ("A secret car joins your garage!", "A secret car joins your garage!",
+                          "Ein geheimes Auto steht jetzt in deiner Garage!", "Une voiture secrète rejoint ton garage !",
+                          "¡Un coche secreto llega a tu garaje!", "В твоём гараже секретная машина!",
+                          "シークレットカーがガレージに加わった！", "비밀 차량이 차고에 들어왔습니다!", "一辆神秘车辆加入了你的车库！",
+                          "一輛神秘車輛加入了你的車庫！", "รถลับเข้ามาอยู่ในโรงรถของคุณแล้ว!"),
+    "UI.TryAgain": ("Try again", "Try again", "Noch einmal", "Réessaie", "Inténtalo de nuevo", "Попробуй ещё раз",
+                    "もう一度挑戦", "다시 도전", "再试一次", "再試一次", "ลองอีกครั้ง"),
+    "UI.Replay": ("Replay", "Replay", "Wiederholung", "Revoir", "Repetición", "Повтор", "リプレイ", "리플레이", "回放", "重播",
+                  "รีเพลย์"),
+    "UI.Leaderboard": ("Leaderboard", "Leaderboard", "Bestenliste", "Classement", "Clasificación", "Таблица лидеров",
+                       "ランキング", "순위표", "排行榜", "排行榜", "ตารางอันดับ"),
+    "UI.NotQualified": ("Your car does not meet this race's restrictions", "Your car does not meet this race's restrictions",
+                        "Dein Auto erfüllt die Bedingungen dieses Rennens nicht",
+                        "Ta voiture ne respecte pas les restrictions de cette course",
+                        "Tu coche no cumple las restricciones de esta carrera",
+                        "Твоя машина не подходит под условия этой гонки", "この車はレースの参加条件を満たしていません",
+                        "이 차량은 레이스 참가 조건을 충족하지 않습니다", "你的车不符合本场比赛的条件", "你的車不符合本場比賽的條件",
+                        "รถของคุณไม่ตรงตามเงื่อนไขของการแข่งนี้"),
+    "UI.PickCar": ("Pick a car that qualifies in the garage.", "Pick a car that qualifies in the garage.",
+                   "Wähle in der Garage ein passendes Auto.", "Choisis une voiture admise au garage.",
+                   "Elige en el garaje un coche que cumpla.", "Выбери подходящую машину в гараже.",
+                   "ガレージで条件に合う車を選んでください。", "차고에서 조건에 맞는 차량을 고르세요.", "请在车库中选择符合条件的车辆。",
+                   "請在車庫中選擇符合條件的車輛。", "เลือกรถที่ผ่านเงื่อนไขในโรงรถ"),
+    "UI.Loading": ("Loading...", "Loading…", "Wird geladen…", "Chargement…", "Cargando…", "Загрузка…", "読み込み中…",
+                   "불러오는 중…", "加载中…", "載入中…", "กำลังโหลด…"),
+    "Ctl.Left": ("Left", "Left", "Links", "Gauche", "Izquierda", "Влево", "左", "왼쪽", "左", "左", "ซ้าย"),
+    "Ctl.Right": ("Right", "Right", "Rechts", "Droite", "Derecha", "Вправо", "右", "오른쪽", "右", "右", "ขวา"),
+    "Ctl.Wheel": ("SteeringWheel", "Wheel", "Lenkrad", "Volant", "Volante", "Руль", "ハンドル", "핸들", "方向盘", "方向盤", "พวงมาลัย"),
+    "Ctl.Gas": ("Gas", "Gas", "Gas", "Gaz", "Gas", "Газ", "アクセル", "가속", "油门", "油門", "คันเร่ง"),
+    "Ctl.Brake": ("Brake", "Brake", "Bremse", "Frein", "Freno", "Тормоз", "ブレーキ", "브레이크", "刹车", "煞車", "เบรก"),
+    "Ctl.Handbrake": ("Handbrake", "Handbrake", "Handbremse", "Frein à main", "Freno de mano", "Ручник", "サイド",
+                      "핸드브레이크", "手刹", "手煞車", "เบรกมือ"),
+    "Ctl.Boost": ("Boost", "Boost", "Boost", "Boost", "Turbo", "Ускорение", "ブースト", "부스트", "加速", "加速", "บูสต์"),
+    "Splash.Tagline": ("", "Drift. Link. Bank it.", "Driften. Verbinden. Kassieren.", "Glisse. Enchaîne. Encaisse.",
+                       "Derrapa. Encadena. Cobra.", "Занос. Связка. Очки.", "滑れ。つなげ。稼げ。", "드리프트. 연결. 적립.",
+                       "漂移，连段，入账。", "甩尾，連段，入帳。", "ดริฟต์ ต่อเนื่อง เก็บแต้ม"),
+}
+
+# Per screen: English captions that are keys of their own there (a screen may mean "Menu" as
+# the pause menu's main menu or as a button).
+OVERRIDES = {
+    "resources/Race/HUD.json": {"Restart": "HUD.Restart", "Menu": "HUD.Menu"},
+    "resources/Events/ChallengeSetup.json": {"Target": "UI.Target"},
+}
+
+
+def load(rel):
+    with open(os.path.join(CONTENT, rel), encoding="utf-8") as f:
+        return json.load(f)
+
+
+def save(rel, doc):
+    with open(os.path.join(CONTENT, rel), "w", encoding="utf-8") as f:
+        json.dump(doc, f, indent=1, ensure_ascii=False)
+        f.write("\n")
+
+
+def localise(node, by_english, used):
+    comps = node.get("components", [])
+    for c in comps:
+        if c.get("type") != "Text":
+            continue
+        text = c.get("text", "")
+        key = text if text in TEXTS else by_english.get(text)
+        if key:
+            c["text"] = key
+            used.add(key)
+            if not any(k.get("type") == "LocalTxt" for k in comps):
+                comps.append({"type": "LocalTxt"})
+    for ch in node.get("children", []):
+        localise(ch, by_english, used)
+    for ch in node.get("objects", []):
+        localise(ch, by_english, used)
+
+
+def main():
+    used = set()
+    for rel in SCREENS:
+        if not os.path.exists(os.path.join(CONTENT, rel)):
+            continue
+        by_english = {v[0]: k for k, v in TEXTS.items() if v[0]}
+        by_english.update(OVERRIDES.get(rel, {}))
+        doc = load(rel)
+        localise(doc, by_english, used)
+        save(rel, doc)
+    for i, lang in enumerate(LANGS):
+        rel = "locale/%s.json" % lang
+        doc = load(rel)
+        texts = doc.setdefault("texts", {})
+        for key, row in TEXTS.items():
+            texts[key] = row[1 + i]
+        save(rel, doc)
+    print("%d keys in %d tables; %d used on the screens" % (len(TEXTS), len(LANGS), len(used)))
+
+
+if __name__ == "__main__":
+    main()
