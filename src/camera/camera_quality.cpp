@@ -25,7 +25,7 @@ void BuildSwichCamera::Awake() {
     return;
   }
   ApplyQuality();
-  quality_ = GameEnvironment::OnApplyCameraQuality.Add([this] { ApplyQuality(); });
+  quality_ = GameEnvironment::OnApplyCameraQuality.Add(this, [this] { ApplyQuality(); });
 }
 
 void BuildSwichCamera::OnDestroy() {
@@ -57,7 +57,7 @@ void BuildSwichCamera::describe(engine::Describer<BuildSwichCamera>& d) {
 
 void CamRenderType::Awake() {
   engine::DontDestroyOnLoad(gameObject());
-  loaded_ = engine::SceneManager::sceneLoaded().Add([this](engine::Scene&, engine::LoadSceneMode) { ShowPath(); });
+  loaded_ = engine::SceneManager::sceneLoaded().Add(this, [this](engine::Scene&, engine::LoadSceneMode) { ShowPath(); });
 }
 
 void CamRenderType::Start() { ShowPath(); }

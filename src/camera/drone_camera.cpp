@@ -33,6 +33,8 @@ engine::Transform* DroneCamera::cameraPos() const {
   return CameraPos ? &CameraPos->transform() : camPos();
 }
 
+void DroneCamera::Awake() { Instance = engine::Ref<DroneCamera>(this); }
+
 void DroneCamera::Start() { StartStep(); }
 
 void DroneCamera::OnDestroy() {

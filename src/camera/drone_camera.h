@@ -55,6 +55,7 @@ class DroneCamera : public engine::Component {
   // The chase speed for a distance (m) to the target.
   float ChaseSpeed(float dist) const;
 
+  void Awake() override;
   void Start() override;
   void LateUpdate() override;
   void OnDestroy() override;

@@ -55,7 +55,7 @@ class DroneTest : public ::testing::Test {
 };
 
 TEST_F(DroneTest, TheHandOverCarriesThePivotAndSwitchesTheRaceCameraOff) {
-  InstallCamera();
+  InstallDroneCamera();
   ReplayCamera::Begin(car);  // the replay's own entry point
   DroneCamera* d = DroneCamera::Instance.get();
   ASSERT_NE(d, nullptr);
@@ -64,8 +64,10 @@ TEST_F(DroneTest, TheHandOverCarriesThePivotAndSwitchesTheRaceCameraOff) {
   EXPECT_EQ(pivot->transform().localPosition, Vec3::zero());
   EXPECT_FALSE(race->enabled());
   h.frame();
-  // Started behind the car at maxDistance, the main camera at 60 degrees.
-  EXPECT_NEAR(Vec3::Distance(d->transform().position(), car->transform().position()), d->maxDistance, 1e-3f);
+  // Started behind the car at maxDistance (and chased it for one frame), the camera at 60 degrees.
+  EXPECT_NEAR(Vec3::Distance(d->transform().position(), car->transform().position()),
+              d->maxDistance - d->ChaseSpeed(d->maxDistance) / 60.f, 1e-3f);
+  EXPECT_LT(d->transform().position().z, 0.f);
   EXPECT_FLOAT_EQ(Camera::main()->fieldOfView, 60.f);
   ReplayCamera::ResetForTests();
 }

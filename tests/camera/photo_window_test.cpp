@@ -31,18 +31,18 @@ const char* kScript =
     "dump-ui\n"
     "quit\n";
 
-struct Run {
+struct GameRun {
   fs::path dir, pictures, out;
   FILE* pipe = nullptr;
 
-  explicit Run(const char* tag) {
+  explicit GameRun(const char* tag) {
     char t[] = "/tmp/countersteer-photo-XXXXXX";
     dir = mkdtemp(t);
     pictures = dir / "pictures";  // fresh: made by the game
     out = dir / (std::string(tag) + ".out");
     std::ofstream(dir / "photo.txt") << kScript;
   }
-  ~Run() {
+  ~GameRun() {
     if (pipe) pclose(pipe);
     std::error_code ec;
     fs::remove_all(dir, ec);
@@ -80,7 +80,7 @@ std::string Bytes(const fs::path& p) {
 TEST(PhotoWindow, TwoPicturesOfTheWindowWithTheWatermarkAndTheClockFrozenMeanwhile) {
   const char* d = std::getenv("DISPLAY");
   if (!(d && *d) && std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "no display and no xvfb-run";
-  Run run("window");
+  GameRun run("window");
   run.Start(true);
   const fs::path first = run.pictures / "Countersteer" / "screenshot (1).png";
   const fs::path second = run.pictures / "Countersteer" / "screenshot (2).png";
@@ -126,7 +126,7 @@ TEST(PhotoWindow, TwoPicturesOfTheWindowWithTheWatermarkAndTheClockFrozenMeanwhi
 }
 
 TEST(PhotoWindow, HeadlessTheSameScriptWritesNoPictureAndSaysWhy) {
-  Run run("headless");
+  GameRun run("headless");
   run.Start(false);
   const int code = run.Wait();
   const std::string out = run.Output();

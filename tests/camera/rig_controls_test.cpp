@@ -62,7 +62,7 @@ TEST_F(RigTest, DragsTurnTheRigButNeverPitchItPastItsLimits) {
   move({640, 360}, true);
   move({640 + Display::width / 4.f, 360}, true);  // a quarter of the screen: a quarter of 90 degrees
   move({640, 360}, false);
-  EXPECT_NEAR(DeltaAngle(yaw, cc->transform().localEulerAngles().y), 22.5f, 0.05f);
+  EXPECT_NEAR(Mathf::DeltaAngle(yaw, cc->transform().localEulerAngles().y), 22.5f, 0.05f);
 }
 
 TEST_F(RigTest, TheWheelZoomsWithinItsRangeAndNeverTurnsTheCamera) {
@@ -111,7 +111,7 @@ TEST_F(RigTest, ASwipeSpinsForItsTimeAndNotWhilePaused) {
   h.seconds(1);
   EXPECT_LE(sw->m_RotSpeed, 0.f);
   // Speed falls evenly from 180 to 0 over 0.7 s: 63 degrees in all, give or take a frame.
-  EXPECT_NEAR(DeltaAngle(yaw, cc->transform().localEulerAngles().y), 63.f, 3.f);
+  EXPECT_NEAR(Mathf::DeltaAngle(yaw, cc->transform().localEulerAngles().y), 63.f, 3.f);
   sw->DoSwipe(false, 0, 300);
   EXPECT_EQ(sw->m_RotSpeed, 0.f);
 }
