@@ -5,6 +5,7 @@
 
 #include "camera/drift_roll.h"
 #include "platform/core/objects.h"
+#include "platform/core/scene.h"
 #include "platform/core/time.h"
 #include "platform/core/transform.h"
 #include "platform/input/input.h"
@@ -29,6 +30,7 @@ void ScreenShotCamera::Awake() {
   cam = go;
   engine::Transform* p = go->transform().parent();
   par = p ? engine::Ref<engine::GameObject>(p->gameObject()) : engine::Ref<engine::GameObject>();
+  hadParent_ = p != nullptr;
   pos = go->transform().position();
   rot = go->transform().rotation();
   Fov = main->fieldOfView;
@@ -54,8 +56,13 @@ void ScreenShotCamera::GiveBack() {
   givenBack_ = true;
   // Destroying the rig takes its whole subtree down, so the camera is returned first (ScreenShot
   // does); a camera still here now goes down with the rig and is not touched.
-  if (engine::GameObject* go = cam.get(); go && !go->destroyPending() && !destroyPending() && !gameObject()->destroyPending()) {
-    engine::GameObject* p = par.get();
+  engine::GameObject* go = cam.get();
+  engine::GameObject* p = par.get();
+  const engine::Scene* scene = go ? go->scene() : nullptr;
+  // While its scene is being unloaded the camera goes down with the rig: a camera put back then
+  // would outlive the scene it belongs to. So does one whose former parent is gone already.
+  const bool unloading = scene && scene->kind() == engine::Scene::Kind::Normal && !scene->isLoaded();
+  if (go && !unloading && (p || !hadParent_) && !go->destroyPending() && !gameObject()->destroyPending()) {
     go->transform().SetParent(p ? &p->transform() : nullptr, false);
     go->transform().SetPositionAndRotation(pos, rot);
     if (auto* c = go->GetComponent<engine::Camera>()) c->fieldOfView = Fov;

@@ -35,7 +35,7 @@ class ScreenShotCamera : public engine::Component {
   static void describe(engine::Describer<ScreenShotCamera>& d) {}
 
  private:
-  bool hadRaceCamera_ = false, hadRoll_ = false, givenBack_ = false;
+  bool hadRaceCamera_ = false, hadRoll_ = false, givenBack_ = false, hadParent_ = false;
 };
 
 class Swipe;

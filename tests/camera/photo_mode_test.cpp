@@ -122,6 +122,7 @@ TEST_F(PhotoModeTest, LeavingByASceneChangeRestartsTheClock) {
   ASSERT_EQ(Time::timeScale, 0.f);
   h.loadScene("Empty");
   h.frame();
+  EXPECT_EQ(Camera::main(), nullptr);  // the borrowed camera went with its scene, not out of it
   EXPECT_EQ(Time::timeScale, 1.f);
   EXPECT_FLOAT_EQ(AudioListener::volume, 0.4f);
 }
