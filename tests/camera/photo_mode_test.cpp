@@ -75,7 +75,9 @@ class PhotoModeTest : public ::testing::Test {
     EXPECT_NE(cam->GetComponentInParent<ScreenShotCamera>(), nullptr);  // the rig holds the camera
     EXPECT_TRUE(GetScreen().cursorVisible());
     EXPECT_FALSE(cam->GetComponent<Camera_Angle_Script>()->enabled());
-    if (race) EXPECT_FALSE(race->enabled());
+    if (race) {
+      EXPECT_FALSE(race->enabled());
+    }
   }
   void ExpectGivenBack(Transform* parent) {
     EXPECT_FALSE(shot->CamOn);
@@ -87,7 +89,9 @@ class PhotoModeTest : public ::testing::Test {
     EXPECT_LT(Vec3::Distance(cam->transform().position(), parent->TransformPoint({1, 2, 3})), 1e-4f);
     EXPECT_FLOAT_EQ(cam->GetComponent<Camera>()->fieldOfView, 50.f);
     EXPECT_TRUE(cam->GetComponent<Camera_Angle_Script>()->enabled());
-    if (race) EXPECT_TRUE(race->enabled());
+    if (race) {
+      EXPECT_TRUE(race->enabled());
+    }
   }
 };
 
