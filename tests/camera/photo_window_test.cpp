@@ -51,6 +51,9 @@ struct GameRun {
   void Start(bool window) {
     std::string cmd = "XDG_PICTURES_DIR='" + pictures.string() + "' XDG_STATE_HOME='" + (dir / "state").string() +
                       "' COUNTERSTEER_CONTENT='" CS_CONTENT "' ";
+    // The GL driver and D-Bus (reached through SDL) keep a few blocks until exit that are not
+    // ours to free; the sanitizer build's leak check skips the windowed run.
+    if (window) cmd += "ASAN_OPTIONS=\"${ASAN_OPTIONS}:detect_leaks=0\" ";
     const char* d = std::getenv("DISPLAY");
     if (window && !(d && *d)) cmd += "xvfb-run -a -s '-screen 0 1280x720x24' ";
     cmd += "'" COUNTERSTEER_BIN "' " + std::string(window ? "" : "--headless ") + "--data-dir '" + (dir / "data").string() +
