@@ -341,7 +341,7 @@ def layout(hud):
 
 # Screens whose panels take the same dark glass with rounded corners (their buttons get the
 # renderer's button style already).
-PANEL_SCREENS = ["Race/PausePanel.json", "Race/FinishPanel.json", "Events/ChallengeSetup.json",
+PANEL_SCREENS = ["Race/PausePanel.json", "Events/ChallengeSetup.json",
                  "Events/Results.json", "Events/ResultsOnline.json", "Events/RestrictionPanel.json"]
 
 

@@ -15,7 +15,7 @@ import os
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 CONTENT = os.path.join(ROOT, "content")
 
-SCREENS = ["resources/Race/HUD.json", "resources/Race/PausePanel.json", "resources/Race/FinishPanel.json",
+SCREENS = ["resources/Race/HUD.json", "resources/Race/PausePanel.json",
            "resources/Race/RCC.json", "resources/Events/ChallengeSetup.json", "resources/Events/Results.json",
            "resources/Events/ResultsOnline.json", "resources/Events/RestrictionPanel.json",
            "resources/Events/Loading.json", "scenes/Startup.json"]

@@ -53,6 +53,56 @@ void BM_FrameWith10000WaitingRoutines(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameWith10000WaitingRoutines)->Unit(benchmark::kMicrosecond);
 
+// A scene the size of a track: 2,600 components, of which 600 sit on active objects (each
+// object a Transform, an Update, a FixedUpdate and a LateUpdate) and the rest on objects switched
+// off (pop-ups, spare cars, tier dressing). Target: within 1.5x of the world that holds only
+// the 600 (BM_Frame600Live).
+struct Busy : Component {
+  int n = 0;
+  void Update() override { benchmark::DoNotOptimize(++n); }
+};
+struct Steady : Component {
+  int n = 0;
+  void FixedUpdate() override { benchmark::DoNotOptimize(++n); }
+};
+struct Trailing : Component {
+  int n = 0;
+  void LateUpdate() override { benchmark::DoNotOptimize(++n); }
+};
+void Populate(int live, int dormant) {
+  auto fill = [](GameObject* g) {
+    g->AddComponent<Busy>();
+    g->AddComponent<Steady>();
+    g->AddComponent<Trailing>();
+  };
+  GameObject* off = dormant > 0 ? GameObject::Create("Off") : nullptr;
+  if (off) off->SetActive(false);
+  for (int i = 0; i < live / 4; ++i) fill(GameObject::Create("live"));
+  for (int i = 0; i < (dormant - 1) / 4; ++i) fill(GameObject::Create("dormant", &off->transform()));
+}
+
+void BM_Frame2600With600Live(benchmark::State& state) {
+  HeadlessBackend b;
+  Fresh(b);
+  Populate(600, 2000);
+  Engine::Frame(1.0 / 60);
+  for (auto _ : state) Engine::Frame(1.0 / 60);
+  state.SetLabel("target within 1.5x of BM_Frame600Live");
+  Engine::ResetWorld();
+}
+BENCHMARK(BM_Frame2600With600Live)->Unit(benchmark::kMicrosecond);
+
+void BM_Frame600Live(benchmark::State& state) {
+  HeadlessBackend b;
+  Fresh(b);
+  Populate(600, 0);
+  Engine::Frame(1.0 / 60);
+  for (auto _ : state) Engine::Frame(1.0 / 60);
+  state.SetLabel("the reference of BM_Frame2600With600Live");
+  Engine::ResetWorld();
+}
+BENCHMARK(BM_Frame600Live)->Unit(benchmark::kMicrosecond);
+
 void BM_EmptyFrame(benchmark::State& state) {
   HeadlessBackend b;
   Fresh(b);

@@ -72,6 +72,56 @@ void BM_StepAmong200Cones(benchmark::State& state) {
 }
 BENCHMARK(BM_StepAmong200Cones)->Unit(benchmark::kMicrosecond);
 
+// 200 cones set out in rows beside the road, resting and asleep, while the car laps: a
+// sleeping body must cost (almost) nothing. Target: within 2x of BM_StepWithoutCones.
+void BM_StepWith200SleepingCones(benchmark::State& state) {
+  auto s = Session(1);
+  if (!s) {
+    state.SkipWithError("track failed to load");
+    return;
+  }
+  std::vector<BodyId> cones;
+  const auto& line = s->track.racingLine;
+  for (int i = 0; i < 200; ++i) {
+    RacingLinePoint p = line.At(i * line.length / 200.f);
+    Vec3 side = Vec3::Cross(Vec3::up(), p.tangent).normalized();
+    BodyDesc d;
+    // Well off the line on the outside, where the car does not go.
+    d.position = p.position + side * (i % 2 ? 40.f : -40.f) + Vec3::up() * 0.36f;
+    d.mass = 3.f;
+    d.layer = 9;
+    d.angularDamping = 0.3f;
+    BodyId b = s->world.CreateBody(d);
+    ColliderDesc c;
+    c.halfExtents = {0.18f, 0.35f, 0.18f};
+    c.friction = 0.8f;
+    s->world.AddCollider(b, c);
+    cones.push_back(b);
+  }
+  for (int i = 0; i < 600; ++i) s->Step();  // the drop onto the road; the cones settle and sleep
+  int before = 0;
+  for (BodyId b : cones) before += s->world.IsSleeping(b);
+  state.counters["asleep_before"] = before;
+  for (auto _ : state) s->Step();
+  int asleep = 0;
+  for (BodyId b : cones) asleep += s->world.IsSleeping(b);
+  state.counters["cones_asleep"] = asleep;
+  state.SetLabel("target within 2x of BM_StepWithoutCones");
+}
+BENCHMARK(BM_StepWith200SleepingCones)->Unit(benchmark::kMicrosecond);
+
+void BM_StepWithoutCones(benchmark::State& state) {
+  auto s = Session(1);
+  if (!s) {
+    state.SkipWithError("track failed to load");
+    return;
+  }
+  for (int i = 0; i < 600; ++i) s->Step();
+  for (auto _ : state) s->Step();
+  state.SetLabel("the reference of BM_StepWith200SleepingCones");
+}
+BENCHMARK(BM_StepWithoutCones)->Unit(benchmark::kMicrosecond);
+
 // A whole autopilot lap from the spawn, loading excluded.
 void BM_AutopilotLap(benchmark::State& state) {
   double simulated = 0, lap = 0;

@@ -2,6 +2,7 @@
 // a ground plane, under a sun with shadows. Runs under Xvfb (./test --bench).
 //
 //   BM_EngineFrameWithoutDrawing   the engine's frame alone (no GL calls)
+//   BM_WindowFrameObjects/N        our CPU share of the frame with N drawn objects
 //   BM_WindowFrame                 the whole frame; counters split it into
 //                                  cpu_ms (engine), submit_ms / submit_cpu_ms
 //                                  (culling and draw submission, wall and CPU
@@ -123,6 +124,48 @@ void BM_WindowFrame(benchmark::State& state) {
   state.SetLabel(s.window->glRenderer());
 }
 BENCHMARK(BM_WindowFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Our own CPU time per frame (engine, culling, batching and the submission calls, not the
+// driver's work) with the scene grown to N drawn objects: cones in a field ahead of the car.
+// Targets: under 0.5 ms with 1,000 objects, under 2 ms with 5,000 (cpu_total_ms).
+void BM_WindowFrameObjects(benchmark::State& state) {
+  Scene& s = Shared();
+  if (!s.window) {
+    state.SkipWithError(("no window: " + s.error).c_str());
+    return;
+  }
+  static int added = 0;
+  const int want = static_cast<int>(state.range(0)) - 202;  // the ground, the car, 200 cones
+  auto cone = Material::Find("Cone");
+  for (; added < want; ++added) {
+    GameObject* go = GameObject::Create("Field cone");
+    go->transform().localPosition = {static_cast<float>(added % 80) * 1.2f - 48.f, 0.35f,
+                                     20.f + static_cast<float>(added / 80) * 1.5f};
+    auto* f = go->AddComponent<MeshFilter>();
+    f->primitive = "Cone";
+    f->size = {0.4f, 0.7f, 0.4f};
+    go->AddComponent<MeshRenderer>()->SetSharedMaterial(cone);
+  }
+  Engine::Frame(1.0 / 60);
+  double cpu = 0, submitCpu = 0, prepare = 0;
+  for (auto _ : state) {
+    Engine::Frame(1.0 / 60);
+    const FrameStats& f = s.window->lastFrame();
+    cpu += f.cpuMs;
+    submitCpu += f.submitCpuMs;
+    prepare += f.prepareMs;
+  }
+  const double n = static_cast<double>(state.iterations());
+  // The split: the engine's frame, culling and batching, and the submission calls (with a
+  // software driver such as llvmpipe these also hold the driver's own work).
+  state.counters["cpu_total_ms"] = (cpu + submitCpu) / n;
+  state.counters["engine_ms"] = cpu / n;
+  state.counters["cull_batch_ms"] = prepare / n;
+  state.counters["submit_cpu_ms"] = submitCpu / n;
+  state.counters["draw_calls"] = s.window->lastFrame().drawCalls;
+  state.SetLabel(state.range(0) <= 1000 ? "target cpu_total_ms < 0.5" : "target cpu_total_ms < 2");
+}
+BENCHMARK(BM_WindowFrameObjects)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 

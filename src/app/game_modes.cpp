@@ -12,6 +12,7 @@
 #include "race/tandem.h"
 #include "environment/game_environment.h"
 #include "online/account_command.h"
+#include "online/online_command.h"
 #include "online/user_service.h"
 #include "platform/net/http_client.h"
 #include "platform/core/game_object.h"
@@ -124,6 +125,15 @@ bool StartGameMode(const AppOptions& opt, bool windowed, int& exitCode) {
   if (!windowed) Http::SetWaitPerPoll(16);
   if (!opt.account.empty()) {
     exitCode = RunAccount(opt);
+    return false;
+  }
+  if (opt.online) {
+    // The weekly event: one JSON line on standard output whatever the outcome.
+    std::string line;
+    exitCode = opt.watch.empty() ? RunOnlineAutoplay(opt.tier.empty() ? "Easy" : opt.tier, opt.ghost.empty() ? "above" : opt.ghost, line)
+                                 : RunOnlineWatch(std::stoi(opt.watch), line);
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
     return false;
   }
   if (!opt.track.empty() && (windowed || !opt.autoplay)) {

@@ -18,7 +18,10 @@
 #include "platform/core/log.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/storage/data_folder.h"
+#include "platform/storage/stores.h"
+#include "platform/system/content_faults.h"
 #include "platform/system/paths.h"
+#include "platform/system/quit_signals.h"
 #if CS_HAVE_SDL
 #include "platform/backend/sdl/window_backend.h"
 #endif
@@ -59,6 +62,19 @@ int main(int argc, char** argv) {
   }
   if (!opt.dataDir.empty()) SetDataFolderOverride(opt.dataDir);
   OpenLogFile();
+
+  // A signal quits like the player does: the frame ends, the game hears the quit, the store is saved.
+  InstallQuitSignals();
+  Engine::AddHook(HookPoint::BeforeFrame, [] {
+    if (HasContentFaults()) {
+      for (const std::string& line : TakeContentFaults()) std::fprintf(stderr, "countersteer: %s\n", line.c_str());
+      Engine::Quit(1);
+    }
+    if (const int sig = TakeQuitSignal()) {
+      Log::Info("Signal {0}: quitting", sig);
+      Engine::Quit(128 + sig);
+    }
+  });
 
   RegisterAllTypes();
   InstallUiDriver();
@@ -105,9 +121,12 @@ int main(int argc, char** argv) {
 
   int code = 0;
   if (!StartGameMode(opt, windowed, code)) {
+    if (Engine::quitRequested()) code = Engine::exitCode();  // a signal ended the mode's own drive
+    Engine::SendApplicationQuit();
     // Objects go before the process's statics do (physics world, audio, caches).
     Engine::ResetWorld();
     Engine::SetBackend(nullptr);
+    CloseDefaultStores();
     return code;
   }
 
@@ -133,5 +152,6 @@ int main(int argc, char** argv) {
   }
   Engine::ResetWorld();
   Engine::SetBackend(nullptr);
+  CloseDefaultStores();  // saves; never left to the exit's destructors alone
   return code;
 }

@@ -23,6 +23,11 @@ const char* UsageText() {
          "  --tandem              with --autoplay --track: a second autopilot follows the first\n"
          "  --save-ghost FILE     with --autoplay --race: write the run's ghost record to FILE\n"
          "  --ghost FILE|-        with --autoplay --race: race against a ghost record (- : Base64 on stdin)\n"
+         "  --online              the weekly online event, from the saved session: with --autoplay\n"
+         "                        [--tier T] [--ghost above|none|USERID] runs it and submits the run,\n"
+         "                        with --watch USERID plays that player's run (one JSON line; exit 3\n"
+         "                        on an online error)\n"
+         "  --watch USERID        with --online: watch that player's run of the event\n"
          "  --demo                a headless autopilot demo drive\n"
          "  --screenshot FILE     run, write the last frame as PNG, exit\n"
          "  --seconds S           run S seconds, then exit (default: until quit; 3 with --screenshot)\n"
@@ -65,6 +70,11 @@ bool ValidServerAddress(const std::string& url) {
   return (url.rfind("http://", 0) == 0 && url.size() > 7) || (url.rfind("https://", 0) == 0 && url.size() > 8);
 }
 
+namespace {
+// Longer runs would not fit the frame counter at every frame rate we run at.
+constexpr double kMaxSeconds = 86400;
+}  // namespace
+
 bool ParseOptions(const std::vector<std::string>& args, AppOptions& o, std::string& error) {
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -83,7 +93,16 @@ bool ParseOptions(const std::vector<std::string>& args, AppOptions& o, std::stri
     else if (a == "--autoplay") o.autoplay = true;
     else if (a == "--demo") o.demo = true;
     else if (a == "--tandem") o.tandem = true;
-    else if (a == "--data-dir") { if (!value(o.dataDir)) return false; }
+    else if (a == "--online") o.online = true;
+    else if (a == "--watch") { if (!value(o.watch)) return false; }
+    else if (a == "--data-dir") {
+      if (!value(o.dataDir)) return false;
+      // An empty folder name must not quietly become the player's real save folder.
+      if (o.dataDir.empty()) {
+        error = "--data-dir needs a folder, got \"\"";
+        return false;
+      }
+    }
     else if (a == "--server") {
       if (!value(o.server)) return false;
       if (!ValidServerAddress(o.server)) {
@@ -136,6 +155,10 @@ bool ParseOptions(const std::vector<std::string>& args, AppOptions& o, std::stri
         error = "--seconds needs a positive number, got \"" + v + "\"";
         return false;
       }
+      if (s > kMaxSeconds) {
+        error = "--seconds is at most 86400 (a day), got \"" + v + "\"";
+        return false;
+      }
       o.seconds = s;
       o.secondsGiven = true;
     } else {
@@ -147,7 +170,29 @@ bool ParseOptions(const std::vector<std::string>& args, AppOptions& o, std::stri
     error = "--tandem needs --autoplay and --track NAME";
     return false;
   }
-  if ((!o.saveGhost.empty() || !o.ghost.empty()) && !(o.autoplay && o.race >= 0)) {
+  if (o.online) {
+    if (o.autoplay == !o.watch.empty()) {
+      error = "--online needs --autoplay or --watch USERID (one of them)";
+      return false;
+    }
+    if (!o.saveGhost.empty() || o.race >= 0 || !o.track.empty()) {
+      error = "--online runs the week's event: --race, --track and --save-ghost do not go with it";
+      return false;
+    }
+    if (!o.watch.empty() && (o.watch.find_first_not_of("0123456789") != std::string::npos || o.watch.size() > 9)) {
+      error = "--watch needs a user id, got \"" + o.watch + "\"";
+      return false;
+    }
+    if (!o.ghost.empty() && o.ghost != "above" && o.ghost != "none" &&
+        (o.ghost.find_first_not_of("0123456789") != std::string::npos || o.ghost.size() > 9)) {
+      error = "--online --ghost needs above, none or a user id, got \"" + o.ghost + "\"";
+      return false;
+    }
+  } else if (!o.watch.empty()) {
+    error = "--watch goes with --online";
+    return false;
+  }
+  if (!o.online && (!o.saveGhost.empty() || !o.ghost.empty()) && !(o.autoplay && o.race >= 0)) {
     error = std::string(o.saveGhost.empty() ? "--ghost" : "--save-ghost") + " goes with --autoplay --race ID";
     return false;
   }

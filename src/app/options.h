@@ -21,6 +21,8 @@ struct AppOptions {
   std::string tier;
   std::string saveGhost;  // --save-ghost FILE: the autoplay race's record goes there
   std::string ghost;      // --ghost FILE|-: a record to race against (- : Base64 on stdin)
+  bool online = false;    // --online: the weekly event (with --autoplay or --watch)
+  std::string watch;      // --watch USERID
   std::string account;  // register, login or logout
   std::string email;
   std::string name;

@@ -3,6 +3,8 @@
 #include "camera/register_camera.h"
 #include "cars/register_cars.h"
 #include "events/register_events.h"
+#include "garage/register_garage.h"
+#include "ui/register_ui_helpers.h"
 #include "replay/register_replay.h"
 #include "online/register_online.h"
 #include "settings/register_settings.h"
@@ -24,6 +26,8 @@ void RegisterAllTypes() {
   RegisterCarsTypes();
   RegisterSettingsTypes();
   RegisterEventsTypes();
+  RegisterUiHelperTypes();
+  RegisterGarageTypes();
   RegisterReplayTypes();
   InstallReplay();
   RegisterOnlineTypes();

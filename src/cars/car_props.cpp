@@ -231,13 +231,27 @@ void Caplier_Rear::describe(engine::Describer<Caplier_Rear>& d) {
   d.field("Car", &Caplier_Rear::Car).field("Wheel", &Caplier_Rear::Wheel);
 }
 
-void Car_Flames::Start() { Car_Logic = engine::FindWithTag(kPlayerTag); }
+void Car_Flames::Start() {
+  Car_Logic = engine::FindWithTag(kPlayerTag);
+  Join();
+}
 
-void Car_Flames::Update() {
+void Car_Flames::OnEnable() { Join(); }
+
+void Car_Flames::Join() {
   engine::VehicleController* c = vehicle_link::ControllerOf(Car_Logic.get());
-  engine::VehicleInput* in = vehicle_link::Input(c);
-  if (!in) return;
-  if (in->handbrake > kHandbrakeThreshold && vehicle_link::EngineRPM(c) > Car_Flame_RPM_Point) in->boost = kBoost;
+  if (!c || c == joined_.get()) return;
+  c->AddInputSource(this);
+  joined_ = engine::Ref<engine::VehicleController>(c);
+}
+
+void Car_Flames::OnDisable() {
+  if (engine::VehicleController* c = joined_.get()) c->RemoveInputSource(this);
+  joined_.reset();
+}
+
+void Car_Flames::WriteInput(engine::VehicleController& car, engine::VehicleInput& in, float) {
+  if (in.handbrake > kHandbrakeThreshold && vehicle_link::EngineRPM(&car) > Car_Flame_RPM_Point) in.boost = kBoost;
 }
 
 void Car_Flames::describe(engine::Describer<Car_Flames>& d) {

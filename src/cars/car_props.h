@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/core/component.h"
+#include "platform/vehicle/components/vehicle_controller.h"
 
 namespace engine {
 template <class T>
@@ -110,8 +111,9 @@ class Caplier_Rear : public engine::Component {
   static void describe(engine::Describer<Caplier_Rear>& d);
 };
 
-// Exhaust flames: a handbrake pull at high revs fires a short boost.
-class Car_Flames : public engine::Component {
+// Exhaust flames: a handbrake pull at high revs fires a short boost. It adjusts the car's input
+// after the drivers wrote it at each fixed step, so the boost reaches the physics step.
+class Car_Flames : public engine::Component, public engine::VehicleInputSource {
  public:
   engine::Ref<engine::GameObject> Car_Logic;  // the "Player" car, found at start
   float Car_Flame_RPM_Point = 6000;           // rpm above which the effect fires
@@ -120,8 +122,15 @@ class Car_Flames : public engine::Component {
   static constexpr float kBoost = 1.6f;  // boost input while firing
 
   void Start() override;
-  void Update() override;
+  void OnEnable() override;
+  void OnDisable() override;
+  void WriteInput(engine::VehicleController& car, engine::VehicleInput& input, float dt) override;
+  bool AdjustsInput() const override { return true; }
   static void describe(engine::Describer<Car_Flames>& d);
+
+ private:
+  void Join();
+  engine::Ref<engine::VehicleController> joined_;
 };
 
 // Keeps a display car's engine off and silent.

@@ -8,6 +8,7 @@
 #include "environment/pref_keys.h"
 #include "platform/audio/audio_codecs.h"
 #include "platform/audio/audio_source.h"
+#include "platform/core/format.h"
 #include "platform/core/log.h"
 #include "platform/core/objects.h"
 #include "platform/render/render_codecs.h"
@@ -47,9 +48,20 @@ void GameManager::Start() {
   if (!MyPlayerPrefs::HasKey(PrefKeys::Selected_Car_ID)) MyPlayerPrefs::SetInt(PrefKeys::Selected_Car_ID, Selected_Car_ID);
   if (!MyPlayerPrefs::HasKey(PrefKeys::Player_Money)) MyPlayerPrefs::SetInt(PrefKeys::Player_Money, Default_Player_Money);
   if (!MyPlayerPrefs::HasKey(PrefKeys::CurentName)) MyPlayerPrefs::SetString(PrefKeys::CurentName, PrefKeys::kDefaultName);
+  // The briefing checks the restrictions against this car before any car is spawned.
+  Selected_Car_ID = StoredSelectedCar();
   Control_Type = MyPlayerPrefs::GetInt(PrefKeys::Control_Type, PrefKeys::kDefaultControlType);
   Player_Money(MyPlayerPrefs::GetInt(PrefKeys::Player_Money, Default_Player_Money));
   ApplyControls(Control_Type);
+}
+
+int GameManager::StoredSelectedCar() const {
+  const int stored = MyPlayerPrefs::GetInt(PrefKeys::Selected_Car_ID, Selected_Car_ID);
+  if (stored == 0 || engine::Resources::Exists(CarResourcePath(stored))) return stored;
+  // A save from another version (or edited by hand) may name a car this one does not have.
+  Log::ErrorOnce("selected-car-" + std::to_string(stored),
+                 engine::Format("The saved car id {0} names no car; car 0 is used", stored));
+  return 0;
 }
 
 void GameManager::Player_Money(int value) {
@@ -156,7 +168,7 @@ engine::Quat RotationOf(GameObject* p) { return p ? p->transform().rotation() : 
 
 void GameManager::Main_Menu_1st_Car_Spawn() {
   Spawn_Position = GarageSpawnPoint();
-  Selected_Car_ID = MyPlayerPrefs::GetInt(PrefKeys::Selected_Car_ID, Selected_Car_ID);
+  Selected_Car_ID = StoredSelectedCar();
   GameObject* car = SpawnCar(Selected_Car_ID, PositionOf(Spawn_Position.get()), RotationOf(Spawn_Position.get()));
   vehicle_link::HoldForDisplay(vehicle_link::ControllerOf(car));
   Current_Shown_Car = car;
@@ -181,7 +193,7 @@ void GameManager::Active_Car_Spawn(engine::Vec3 shift) {
   GameObject* start = CarSpawn::Instance ? CarSpawn::Instance->GetStartPosition() : engine::Find("Car_Spawn_Position");
   if (!start) Log::ErrorOnce("no-race-spawn", "No CarSpawn nor \"Car_Spawn_Position\" in the scene; the car starts at the origin");
   Spawn_Position = start;
-  Selected_Car_ID = MyPlayerPrefs::GetInt(PrefKeys::Selected_Car_ID, Selected_Car_ID);
+  Selected_Car_ID = StoredSelectedCar();
   engine::Quat rot = RotationOf(start);
   GameObject* car = SpawnCar(Selected_Car_ID, PositionOf(start) + rot * shift, rot);
   Current_Shown_Car = car;

@@ -32,6 +32,8 @@ class GameManager : public engine::Component {
   int Default_Player_Money = 5000;        // credits of a fresh install
   // Car_ID of the selected car; the scene's value is the starting car of a fresh install.
   engine::ProtectedInt Selected_Car_ID = 0;
+  // The stored selection ("Selected_Car_ID"), or 0 (logged) when it names no car.
+  int StoredSelectedCar() const;
   int Shown_Car_ID = 0;     // the car the garage wants to display
   int Control_Type = kControlsUI;
   engine::Ref<engine::GameObject> Current_Shown_Car;     // on display, or driven in a race

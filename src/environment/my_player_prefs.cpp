@@ -152,17 +152,22 @@ void MyPlayerPrefs::Init() {
   s.listInSync = s.idx->Build() == *stored;
 }
 
-void MyPlayerPrefs::reg(std::string_view key, std::string_view typ) {
+bool MyPlayerPrefs::reg(std::string_view key, std::string_view typ) {
   Init();
   State& s = S();
-  if (Reserved(key) || s.idx->Has(key)) return;
+  if (Reserved(key) || s.idx->Has(key)) return true;
+  // "|" and ";" separate the pieces of "KeysList": such a key would corrupt the registry.
+  if (key.find_first_of("|;") != std::string_view::npos) {
+    s.Problem("key \"" + std::string(key) + "\" contains \"|\" or \";\"; it is not stored");
+    return false;
+  }
   bool wasEmpty = s.idx->Empty();
   s.idx->Add(key, typ);
   const std::string* stored = Store().FindString(kKeysList);
   std::size_t storedLength = stored ? stored->size() : 0;
   if (!s.listInSync || storedLength != s.listLength) {
     WriteWholeList();
-    return;
+    return true;
   }
   std::string piece;
   piece.reserve(key.size() + typ.size() + 2);
@@ -170,6 +175,7 @@ void MyPlayerPrefs::reg(std::string_view key, std::string_view typ) {
   piece.append(key).append(";").append(typ);
   Store().AppendString(kKeysList, piece);
   s.listLength += piece.size();
+  return true;
 }
 
 int MyPlayerPrefs::WholeListWrites() { return gWholeListWrites; }
@@ -185,7 +191,7 @@ MyPlayerPrefs::KeyList MyPlayerPrefs::GetKeyList() {
 
 void MyPlayerPrefs::SetInt(std::string_view key, std::int32_t val) {
   if (IsPassword(key)) return;  // the password is text in the credential store, nothing else
-  reg(key, "I");
+  if (!reg(key, "I")) return;
   Store().SetInt(key, val);
 }
 
@@ -193,13 +199,13 @@ std::int32_t MyPlayerPrefs::GetInt(std::string_view key) { return GetInt(key, 0)
 
 std::int32_t MyPlayerPrefs::GetInt(std::string_view key, std::int32_t val) {
   if (IsPassword(key)) return val;
-  reg(key, "I");
+  if (!reg(key, "I")) return val;
   return Store().GetInt(key, val);
 }
 
 void MyPlayerPrefs::SetFloat(std::string_view key, float val) {
   if (IsPassword(key)) return;
-  reg(key, "F");
+  if (!reg(key, "F")) return;
   Store().SetFloat(key, val);
 }
 
@@ -207,7 +213,7 @@ float MyPlayerPrefs::GetFloat(std::string_view key) { return GetFloat(key, 0.f);
 
 float MyPlayerPrefs::GetFloat(std::string_view key, float val) {
   if (IsPassword(key)) return val;
-  reg(key, "F");
+  if (!reg(key, "F")) return val;
   return Store().GetFloat(key, val);
 }
 
@@ -219,7 +225,7 @@ void MyPlayerPrefs::SetString(std::string_view key, std::string val) {
     return;
   }
   if (key == kKeysList) S().listInSync = false;  // someone wrote the list itself: rebuild next time
-  reg(key, "S");
+  if (!reg(key, "S")) return;
   Store().SetString(key, std::move(val));
 }
 
@@ -233,7 +239,7 @@ std::string MyPlayerPrefs::GetString(std::string_view key, std::string_view val)
     if (!error.empty()) S().Problem("credential store: " + error);
     return secret.empty() ? std::string(val) : secret;
   }
-  reg(key, "S");
+  if (!reg(key, "S")) return std::string(val);
   return Store().GetString(key, val);
 }
 

@@ -24,8 +24,9 @@ class MyPlayerPrefs {
   // list is mended: a piece without ";", with an empty key, a letter other than I, F or S, a
   // reserved key, or a key met before is skipped (the first piece of a key wins).
   static void Init();
-  // Registers `key` with `typ` unless registered, and then brings "KeysList" up to date.
-  static void reg(std::string_view key, std::string_view typ);
+  // Registers `key` with `typ` unless registered, and then brings "KeysList" up to date. A key
+  // containing "|" or ";" is refused (logged as a problem): false, and the caller stores nothing.
+  static bool reg(std::string_view key, std::string_view typ);
   // A copy of the registry in registration order.
   static KeyList GetKeyList();
   // How often "KeysList" was rebuilt whole since start (a new key only appends its piece; a

@@ -1,14 +1,17 @@
 #include "environment/race_records.h"
 
+#include <climits>
+
 #include "platform/core/game_object.h"
 #include "platform/scene/describe.h"
 
 void RaceChallenge::describe(engine::Describer<RaceChallenge>& d) {
   d.field("Type", &RaceChallenge::Type, "tier: Easy 0, Normal 1, Hard 2")
       .field("Score", &RaceChallenge::Score, "target score")
-      .field("TimeSeconds", &RaceChallenge::TimeSeconds, "time limit, s; 0 none")
+      // Every catalogue tier ends on its clock (lap races too), and a prize never takes credits.
+      .bounded("TimeSeconds", &RaceChallenge::TimeSeconds, 1, INT_MAX, "time limit, s")
       .field("Laps", &RaceChallenge::Laps, "laps; 0 not a lap race")
-      .field("Credits", &RaceChallenge::Credits, "prize credits")
+      .bounded("Credits", &RaceChallenge::Credits, 0, INT_MAX, "prize credits")
       .field("SecretCarId", &RaceChallenge::SecretCarId, "prize car; -1 none")
       .field("SecretWheelId", &RaceChallenge::SecretWheelId, "prize wheel; -1 none")
       .field("SceneName", &RaceChallenge::SceneName, "additive scene of the tier");

@@ -53,7 +53,8 @@ std::string TwoDecimals(double v) {
 
 }  // namespace
 
-int RunAutoplayRace(int raceId, const std::string& tierName, std::string& json, const std::function<void()>& atResults) {
+int RunAutoplayRace(int raceId, const std::string& tierName, std::string& json, const std::function<void()>& atResults,
+                    const std::function<std::string()>& openBriefing) {
   RegisterEventsTypes();
   RaceChallengetype type;
   if (!ParseTier(tierName, type)) {
@@ -63,13 +64,6 @@ int RunAutoplayRace(int raceId, const std::string& tierName, std::string& json, 
   const RaceSetup* race = GameEnvironment::GetRaceByIdx(raceId);
   if (!race) {
     json = "--race " + std::to_string(raceId) + ": the race list has no such race";
-    return kAutoplayRaceBadArgs;
-  }
-  int tierIdx = -1;
-  for (size_t i = 0; i < race->Complicacy.size(); ++i)
-    if (race->Complicacy[i].Type == type) tierIdx = static_cast<int>(i);
-  if (tierIdx < 0) {
-    json = "race " + std::to_string(raceId) + " has no " + tierName + " tier";
     return kAutoplayRaceBadArgs;
   }
 
@@ -91,22 +85,37 @@ int RunAutoplayRace(int raceId, const std::string& tierName, std::string& json, 
   }
   const int moneyBefore = gm->Player_Money();
 
-  // The menu the player would use: the career lists, opening the briefing.
-  engine::GameObject* listPref = engine::Resources::Load("Events/CareerLists");
-  engine::GameObject* lists = listPref ? engine::Instantiate(listPref) : nullptr;
-  CareerList* menu = lists ? lists->GetComponent<CareerList>() : nullptr;
-  if (!menu) {
-    json = "the career list template Events/CareerLists did not load";
-    return kAutoplayRaceFailed;
+  if (openBriefing) {
+    if (std::string why = openBriefing(); !why.empty()) {
+      json = why;
+      return kAutoplayRaceFailed;
+    }
+  } else {
+    // The menu the player would use: the career lists, opening the briefing.
+    engine::GameObject* listPref = engine::Resources::Load("Events/CareerLists");
+    engine::GameObject* lists = listPref ? engine::Instantiate(listPref) : nullptr;
+    CareerList* menu = lists ? lists->GetComponent<CareerList>() : nullptr;
+    if (!menu) {
+      json = "the career list template Events/CareerLists did not load";
+      return kAutoplayRaceFailed;
+    }
+    engine::Engine::Frame(kFrame);
+    menu->StartRace(raceId);
+    engine::Engine::Frame(kFrame);
   }
-  engine::Engine::Frame(kFrame);
-  menu->StartRace(raceId);
-  engine::Engine::Frame(kFrame);
   ChallengeSetup* briefing = ChallengeSetup::Instance.get();
   if (!briefing || !briefing->filled()) {
     json = race->OnLine ? "race " + std::to_string(raceId) + " is the online event: it needs the event fetched from the online service"
                         : "the briefing of race " + std::to_string(raceId) + " did not open";
     return kAutoplayRaceFailed;
+  }
+  // The tiers the briefing offers: an online event's come from the service's definition.
+  int tierIdx = -1;
+  for (size_t i = 0; i < briefing->Race.Complicacy.size(); ++i)
+    if (briefing->Race.Complicacy[i].Type == type) tierIdx = static_cast<int>(i);
+  if (tierIdx < 0) {
+    json = "race " + std::to_string(raceId) + " has no " + tierName + " tier";
+    return kAutoplayRaceBadArgs;
   }
   if (tierIdx < static_cast<int>(briefing->Stages.size()))
     if (StagePnl* p = briefing->Stages[tierIdx].get()) p->BtnClick();

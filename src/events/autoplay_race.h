@@ -22,5 +22,8 @@ enum AutoplayRaceCode : int {
 //  "time_s": 61.25}; otherwise `json` holds the message for the player.
 // `atResults`, when given, runs once the results screen is open, before it pays and leaves (the
 // run's record is still held then).
+// `openBriefing`, when given, opens the briefing instead of the career list (the online screen
+// does, after fetching the event and its ghost) and returns "" or why it could not.
 int RunAutoplayRace(int race, const std::string& tier, std::string& json,
-                    const std::function<void()>& atResults = {});
+                    const std::function<void()>& atResults = {},
+                    const std::function<std::string()>& openBriefing = {});

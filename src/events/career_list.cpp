@@ -1,14 +1,45 @@
 #include "events/career_list.h"
 
+#include <cstdlib>
+#include <string>
+
 #include "cars/game_manager.h"
 #include "environment/game_environment.h"
 #include "events/challenge_setup.h"
+#include "platform/core/log.h"
 #include "platform/core/objects.h"
 #include "platform/scene/describe.h"
+#include "platform/ui/selectable.h"
 
 void CareerList::Awake() { Special = engine::Ref<EventMenu>(this); }
 
-void CareerList::Start() { ShowCareer(CurrentPage); }
+void CareerList::Start() {
+  ShowCareer(CurrentPage);
+  MarkAvailability();
+}
+
+void CareerList::OnEnable() { MarkAvailability(); }
+
+bool CareerList::Available(int Idx) {
+  const RaceSetup* race = GameEnvironment::GetRaceByIdx(Idx);
+  if (!race) return false;
+  if (!race->OnLine) return true;
+  return RaceMenuLinks::CurrentOnlineSetup && RaceMenuLinks::CurrentOnlineSetup() != nullptr;
+}
+
+void CareerList::MarkAvailability() {
+  // Race buttons are named "Race_<id>" on their page.
+  for (const engine::Ref<engine::GameObject>& page : Pages) {
+    engine::GameObject* p = page.get();
+    if (!p) continue;
+    for (engine::Transform* child : p->transform().children()) {
+      const std::string& name = child->gameObject()->name;
+      if (name.rfind("Race_", 0) != 0) continue;
+      const int id = std::atoi(name.c_str() + 5);
+      if (auto* button = child->gameObject()->GetComponent<engine::Button>()) button->interactable = Available(id);
+    }
+  }
+}
 
 void CareerList::OnDestroy() {
   if (Special.get() == this) Special.reset();
@@ -24,6 +55,11 @@ void CareerList::ShowCareer(int idx) {
 void CareerList::StartRace(int Idx) {
   if (GameManager* gm = GameManager::Instance.get()) gm->PlaySound(gm->GUIui);
   const RaceSetup* race = GameEnvironment::GetRaceByIdx(Idx);
+  if (race && !Available(Idx)) {
+    engine::Log::Info("Race {0} is the online event; it opens once the event has been fetched", Idx);
+    MarkAvailability();
+    return;
+  }
   engine::GameObject* pref = race && race->StartUI ? race->StartUI.get() : ChallengePref.get();
   if (!pref) return;
   engine::GameObject* menu = Menu.get();

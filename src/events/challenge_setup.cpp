@@ -135,12 +135,13 @@ void ChallengeSetup::Start() {
   SetText(CountryTxt, OriginName(Race.OriginFilter));
   SetText(CarTypeTxt, NoUnderscores(CarTypeName(Race.CarTypeFilter)));
   SetText(CarAspirationTxt, NoUnderscores(AspirationName(Race.AspirationFilter)));
-  if (Race.OriginFilter != CarOrigin::Any && CountryTxt) CountryTxt->color = Restricted;
-  if (Race.CarTypeFilter != CarType::Any && CarTypeTxt) CarTypeTxt->color = Restricted;
-  if (Race.AspirationFilter != Aspiration::Any && CarAspirationTxt) CarAspirationTxt->color = Restricted;
   SetText(CarEraTxt, Race.CarEraFilter < 0 ? GameEnvironment::LocalText("Any") : std::to_string(Race.CarEraFilter));
-  // Era 0 is a real restriction but shows in the normal colour.
-  if (Race.CarEraFilter > 0 && CarEraTxt) CarEraTxt->color = Restricted;
+  // Red marks what stops the car the player would start with, exactly as the start check does.
+  const Verdict fails = Check(ShownCar(), Race);
+  if (fails.origin && CountryTxt) CountryTxt->color = Restricted;
+  if (fails.carType && CarTypeTxt) CarTypeTxt->color = Restricted;
+  if (fails.aspiration && CarAspirationTxt) CarAspirationTxt->color = Restricted;
+  if (fails.era && CarEraTxt) CarEraTxt->color = Restricted;
 
   SetText(TitleTxt, GetTitle(Race));
   if (engine::Image* img = TitleImg.get()) img->sprite = Race.TitlePic;
@@ -195,15 +196,16 @@ bool ChallengeSetup::CheckCarID(int car_ID) const {
   return std::find(Race.CarIdFilters.begin(), Race.CarIdFilters.end(), car_ID) != Race.CarIdFilters.end();
 }
 
-bool ChallengeSetup::CarPasses(const CarManager& car, const RaceSetup& race) {
-  if (race.AspirationFilter != Aspiration::Any && race.AspirationFilter != car.aspiration) return false;
-  if (race.OriginFilter != CarOrigin::Any && race.OriginFilter != car.Car_Origin) return false;
-  if (race.CarTypeFilter != CarType::Any && race.CarTypeFilter != car.car_type) return false;
-  if (race.CarEraFilter >= 0 && race.CarEraFilter != car.car_era) return false;
-  if (!race.CarIdFilters.empty() &&
-      std::find(race.CarIdFilters.begin(), race.CarIdFilters.end(), car.Car_ID) == race.CarIdFilters.end())
-    return false;
-  return true;
+ChallengeSetup::Verdict ChallengeSetup::Check(const CarManager* car, const RaceSetup& race) {
+  Verdict v;
+  v.origin = race.OriginFilter != CarOrigin::Any && (!car || race.OriginFilter != car->Car_Origin);
+  v.aspiration = race.AspirationFilter != Aspiration::Any && (!car || race.AspirationFilter != car->aspiration);
+  v.carType = race.CarTypeFilter != CarType::Any && (!car || race.CarTypeFilter != car->car_type);
+  v.era = race.CarEraFilter >= 0 && (!car || race.CarEraFilter != car->car_era);
+  v.carList = !race.CarIdFilters.empty() &&
+              (!car || std::find(race.CarIdFilters.begin(), race.CarIdFilters.end(), car->Car_ID) ==
+                           race.CarIdFilters.end());
+  return v;
 }
 
 const CarManager* ChallengeSetup::ShownCar() {
@@ -214,8 +216,7 @@ const CarManager* ChallengeSetup::ShownCar() {
 
 void ChallengeSetup::StartLevel() {
   if (!filled_) return;
-  const CarManager* car = ShownCar();
-  if (car && CarPasses(*car, Race)) {
+  if (Check(ShownCar(), Race).passes()) {
     RaceEnvironment::Init(this);
     GameEnvironment::LoadLevel(Race.SceneName, Challenge.SceneName, MenuLoadingScreen());
     return;

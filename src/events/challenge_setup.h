@@ -48,8 +48,15 @@ class ChallengeSetup : public engine::Component {
   void Exit();
   void Garage();
 
+  // Which of the race's restrictions `car` fails (null: no car, so every restriction that
+  // restricts fails). The briefing's red marks and the start check both read this.
+  struct Verdict {
+    bool origin = false, aspiration = false, carType = false, era = false, carList = false;
+    bool passes() const { return !origin && !aspiration && !carType && !era && !carList; }
+  };
+  static Verdict Check(const CarManager* car, const RaceSetup& race);
   // Whether `car` meets the race's restrictions (origin, aspiration, layout, era, car list).
-  static bool CarPasses(const CarManager& car, const RaceSetup& race);
+  static bool CarPasses(const CarManager& car, const RaceSetup& race) { return Check(&car, race).passes(); }
   // The car the restrictions are checked against: the car on display, else the selected car's
   // catalogue entry; null without either.
   static const CarManager* ShownCar();

@@ -186,8 +186,13 @@ void UserService::GetTopList() {
 }
 
 void UserService::LoadOnLineSetup(int challenge_ID) {
-  OnlineSetup = GameEnvironment::GetRaceByIdx(challenge_ID);
-  if (OnlineSetup) OnlineSetup->SceneName.clear();
+  // The client's own copy of the catalogue's entry: the service's definition is written into it,
+  // never into the catalogue (which other screens read as shipped).
+  if (!ownSetup_) ownSetup_ = std::make_unique<RaceSetup>();
+  if (const RaceSetup* entry = GameEnvironment::GetRaceByIdx(challenge_ID)) *ownSetup_ = *entry;
+  ownSetup_->OnLine = true;
+  ownSetup_->SceneName.clear();
+  OnlineSetup = ownSetup_.get();
   Send(std::make_shared<Call>(Call{Op::LoadOnLineSetup}),
        RestRequeser::Get(Endpoint(UrlGetSettings) + "?token=" + engine::PercentEncode(SentToken()) +
                          "&track=" + engine::PercentEncode(track)));

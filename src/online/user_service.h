@@ -37,8 +37,9 @@ class UserService : public engine::Component {
   std::string UrlRegister, UrlLogin, UrlChange, UrlGet, UrlRestore, UrlSendTrack, UrlGetTrack, UrlGetTopList,
       UrlGetSettings;
 
-  // The current online event's definition once fetched: the catalogue's record for the event's
-  // race, updated from the service; null until fetched and after a failure or any time-out.
+  // The current online event's definition once fetched: the client's own copy of the catalogue's
+  // record for the event's race, updated from the service (the catalogue itself is never
+  // changed); null until fetched and after a failure or any time-out.
   RaceSetup* OnlineSetup = nullptr;
   // A profile update was refused because the session expired; cleared by the next login.
   bool relogin = false;

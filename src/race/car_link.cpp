@@ -89,6 +89,15 @@ RaceCarLink* gUsed = nullptr;
 RaceCarLink& RaceCarLink::Current() { return gUsed ? *gUsed : gCarComponent; }
 void RaceCarLink::Use(RaceCarLink* link) { gUsed = link; }
 
+void RaceCarLink::SetRaceControls(engine::Component* controls) {
+#ifdef CS_HAVE_CARS
+  if (controls)
+    CarManager::RaceControls = engine::Ref<engine::Component>(controls);
+  else
+    CarManager::RaceControls.reset();
+#endif
+}
+
 void RaceCarLink::WatchHits(engine::Object* owner, std::function<void(bool&, float&)> onHit) {
 #ifdef CS_HAVE_CARS
   CarManager::OnCarHit.Add(owner, [onHit](CarManager& car) {

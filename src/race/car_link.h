@@ -10,6 +10,7 @@
 #include "platform/core/math.h"
 
 namespace engine {
+class Component;
 class GameObject;
 class Object;
 }
@@ -43,6 +44,9 @@ class RaceCarLink {
   // Calls `onHit` with the car component's lock-out state (NoMinusDrift, dmt in s) whenever the
   // driven car's body starts touching a collider outside its lock-out; dropped with `owner`.
   static void WatchHits(engine::Object* owner, std::function<void(bool& NoMinusDrift, float& dmt)> onHit);
+  // Tells the car component that the race controls exist (`controls`) or are gone (null): its
+  // brake lights follow the pedals only in a race.
+  static void SetRaceControls(engine::Component* controls);
 
   // The link in use: the one set by Use(), else the link over the car component.
   static RaceCarLink& Current();
@@ -66,6 +70,7 @@ class FakeCarLink : public RaceCarLink {
   bool lowBeam = false;
   float gyro = 1;
   int cameraCount = 0;
+  std::string units = "KMH";
   int spawned = 0;
   engine::Vec3 lastSpawnOffset;
 
@@ -85,6 +90,7 @@ class FakeCarLink : public RaceCarLink {
     lastSpawnOffset = offset;
     return object;
   }
+  std::string UnitsName() const override { return units; }
   void SetGyroSensitivity(float s) override { gyro = s; }
   void ChangeCamera() override { ++cameraCount; }
   int CameraSwitchCount() const override { return cameraCount; }

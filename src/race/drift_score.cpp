@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "environment/credits.h"
 #include "environment/game_environment.h"
 #include "environment/race_environment.h"
 #include "platform/render/particles.h"
@@ -81,7 +82,7 @@ void Drift_Score::Drift_Over() {
 void Drift_Score::End_Session() {
 #ifdef CS_HAVE_CARS
   if (GameManager* gm = GameManager::Instance.get()) {
-    gm->Player_Money(gm->Player_Money() + Credits_Earned);
+    gm->Player_Money(AddCredits(gm->Player_Money(), Credits_Earned));
     gm->Save_Game();
   }
 #endif

@@ -16,6 +16,7 @@
 #include "platform/scene/describe.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/ui/graphic.h"
+#include "platform/vehicle/dashboard.h"
 #include "race/car_link.h"
 #include "race/drift_score.h"
 #include "race/race_hooks.h"
@@ -130,7 +131,11 @@ void GameGUI::Update() {
   ElapsetTime += engine::Time::deltaTime;
   RaceCarLink& link = RaceCarLink::Current();
   if (!link.HasDashboard()) return;
-  if (engine::Text* s = Speed.get()) s->text = std::to_string(static_cast<int>(std::lround(link.KMH())));
+  if (engine::Text* s = Speed.get()) {
+    // The number is in the unit the label beside it names.
+    const engine::SpeedUnits units = link.UnitsName() == "MPH" ? engine::SpeedUnits::MPH : engine::SpeedUnits::KMH;
+    s->text = std::to_string(static_cast<int>(std::lround(engine::ToUnits(link.KMH(), units))));
+  }
   if (engine::GameObject* n = Needle.get()) n->transform().localRotation = link.RPMNeedleRotation();
 }
 

@@ -45,6 +45,7 @@ engine::Vec3 RCC::StrToVector(const std::string& s) {
 
 void RCC::Awake() {
   Instance = Ref<RCC>(this);
+  RaceCarLink::SetRaceControls(this);
   if (!UICanvas) UICanvas = Ref<engine::Canvas>(GetComponent<engine::Canvas>());
   if (!Inputs) Inputs = Ref<engine::VehicleDashboard>(GetComponent<engine::VehicleDashboard>());
   if (!Buttons) Buttons = Ref<engine::VehicleTouchButtons>(GetComponent<engine::VehicleTouchButtons>());
@@ -74,7 +75,10 @@ void RCC::RestoreLayout() {
 }
 
 void RCC::OnDestroy() {
-  if (Instance.get() == this) Instance.reset();
+  if (Instance.get() == this) {
+    Instance.reset();
+    RaceCarLink::SetRaceControls(nullptr);
+  }
 }
 
 void RCC::describe(Describer<RCC>& d) {

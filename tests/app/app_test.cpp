@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -81,6 +82,46 @@ TEST(App, RunsTheStartupSceneForGivenSeconds) {
   Outcome cut = Countersteer("--headless --seconds 0.5 --script " + Script("long.txt", "wait 5\nquit\n"));
   EXPECT_EQ(cut.code, 1) << cut.output;
   EXPECT_NE(cut.output.find("the run ended before the script did"), std::string::npos) << cut.output;
+}
+
+// A headless run ended by SIGTERM or SIGINT quits like the player does and keeps what it wrote
+// since the last save (the game writes the starting balance at start without saving it).
+TEST(App, ASignalQuitsAndTheWritesOfTheRunAreSaved) {
+  for (const char* sig : {"TERM", "INT"}) {
+    SCOPED_TRACE(sig);
+    const std::string dir = ::testing::TempDir() + "cs-signal-" + sig + "-" + std::to_string(::getpid());
+    std::filesystem::remove_all(dir);
+    const std::string cmd = std::string("COUNTERSTEER_CONTENT='" CS_CONTENT "' '" COUNTERSTEER_BIN "' --headless --data-dir '") +
+                            dir + "' >/dev/null 2>&1 & pid=$!; sleep 2; kill -" + sig + " $pid; wait $pid; exit $?";
+    const int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 128 + (std::string(sig) == "TERM" ? SIGTERM : SIGINT));
+    Outcome money = Prefs(dir, "get Player_Money");
+    EXPECT_EQ(money.code, 0) << money.output;
+    EXPECT_GT(std::atoi(money.output.c_str()), 0) << money.output;
+    std::filesystem::remove_all(dir);
+  }
+}
+
+// A content file that is not JSON ends the run with an error naming the file, line and column,
+// never a silent half-built game.
+TEST(App, AMalformedContentFileEndsTheRunNamingTheFileLineAndColumn) {
+  const std::string content = ::testing::TempDir() + "cs-bad-content-" + std::to_string(::getpid());
+  std::filesystem::remove_all(content);
+  std::filesystem::copy(FIXTURE_CONTENT, content, std::filesystem::copy_options::recursive);
+  std::filesystem::create_directories(content + "/locale");
+  std::ofstream(content + "/locale/en.json") << "{\"language\": \"en\",\n  \"texts\": {\"A\": \"B\",}}";
+  Outcome r = Countersteer("--headless --seconds 2 --lang de", content);
+  EXPECT_NE(r.code, 0) << r.output;
+  EXPECT_NE(r.output.find("en.json: not valid JSON: parse error at line 2, column"), std::string::npos) << r.output;
+
+  // A scene that is not JSON: the start-up scene.
+  std::ofstream(content + "/locale/en.json", std::ios::trunc) << "{\"language\": \"en\", \"texts\": {}}";
+  std::ofstream(content + "/scenes/Menu.json", std::ios::trunc) << "{\"objects\": [\n\n  {\"name\": }]}";
+  r = Countersteer("--headless --seconds 2", content);
+  EXPECT_NE(r.code, 0) << r.output;
+  EXPECT_NE(r.output.find("Menu.json: not valid JSON: parse error at line 3, column"), std::string::npos) << r.output;
+  std::filesystem::remove_all(content);
 }
 
 // The number after `key` in a one-line JSON record (NaN when absent).

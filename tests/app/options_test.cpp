@@ -16,6 +16,9 @@ TEST(Options, ParsesValuesAndRefusesBadOnes) {
     const char* error;
   } bad[] = {
       {{"--seconds", "-1"}, "--seconds needs a positive number, got \"-1\""},
+      {{"--seconds", "86401"}, "--seconds is at most 86400 (a day), got \"86401\""},
+      {{"--seconds", "1e300"}, "--seconds is at most 86400 (a day), got \"1e300\""},
+      {{"--data-dir", ""}, "--data-dir needs a folder, got \"\""},
       {{"--race", "one"}, "--race needs a race number, got \"one\""},
       {{"--record-frames", "0"}, "--record-frames needs a number of frames from 1 to 100000, got \"0\""},
       {{"--record-frames", "24x"}, "--record-frames needs a number of frames from 1 to 100000, got \"24x\""},

@@ -3,6 +3,8 @@
 // catalogue) or the game's real content.
 #pragma once
 
+#include "garage/register_garage.h"
+#include "ui/register_ui_helpers.h"
 #include "events/register_events.h"
 #include "online/register_online.h"
 #include "settings/register_settings.h"
@@ -99,10 +101,13 @@ class CarsTest : public ::testing::Test {
     engine::RegisterUiTypes();
     RegisterEnvironmentTypes();
     RegisterCarsTypes();
-    // The real garage scene also carries the career lists and the pilot panel of the folders above.
+    // The real garage scene also carries the career lists, the menus and the pilot panel of the
+    // folders above.
     RegisterSettingsTypes();
     RegisterEventsTypes();
     RegisterOnlineTypes();
+    RegisterUiHelperTypes();
+    RegisterGarageTypes();
   }
 
   void TearDown() override {

@@ -217,14 +217,15 @@ TEST_F(CarsTest, BrowsingReplacesTheDisplayedCarAndLeavingShowsTheSelectedOne) {
   EXPECT_EQ(CarManager::Instance->Car_ID, 0);
   EXPECT_EQ(engine::FindObjectsOfType<CarManager>().size(), 1u);
 
-  // A stored car without a template shows nothing.
+  // A stored car without a template is car 0, with a line saying so.
   cstest::LogCapture log;
   MyPlayerPrefs::SetInt(PrefKeys::Selected_Car_ID, 99);
   GM().Main_Menu_Car_Spawn();
   h.frame();
-  EXPECT_FALSE(GM().Current_Shown_Car);
-  EXPECT_TRUE(engine::FindObjectsOfType<CarManager>().empty());
-  EXPECT_TRUE(log.contains("Torvane_Cars/Car_ID_99")) << log.joined();
+  ASSERT_TRUE(GM().Current_Shown_Car);
+  EXPECT_EQ(CarManager::Instance->Car_ID, 0);
+  EXPECT_EQ(GM().Selected_Car_ID, 0);
+  EXPECT_TRUE(log.contains("car id 99 names no car")) << log.joined();
 }
 
 TEST_F(CarsTest, TheRaceCarStartsShiftedInTheStartPointsOwnAxes) {

@@ -11,6 +11,7 @@
 #include "platform/ui/input_field.h"
 #include "platform/ui/toggle.h"
 #include "platform/vehicle/components/vehicle_controller.h"
+#include "race/rcc.h"
 
 namespace carstest {
 namespace {
@@ -124,8 +125,9 @@ TEST_F(DrivingTest, BrakeLightsFollowThePedalsInARace) {
   h.frame(3);
   EXPECT_FALSE(car.Light());
 
+  // The race's car-control layer is what says "in a race".
   engine::GameObject* race = engine::GameObject::Create("RCC");
-  CarManager::RaceControls = race->AddComponent<engine::AudioSource>();
+  race->AddComponent<RCC>();
   h.frame();
   EXPECT_TRUE(car.Light()) << "handbrake alone lights them";
   in.handbrake = 0;
@@ -136,7 +138,8 @@ TEST_F(DrivingTest, BrakeLightsFollowThePedalsInARace) {
   h.seconds(1);
   EXPECT_GT(controller().speed(), 1) << "reversing";
   EXPECT_FALSE(car.Light()) << "reversing with the brake pedal down: off";
-  CarManager::RaceControls.reset();
+  engine::DestroyImmediate(race);
+  EXPECT_FALSE(CarManager::RaceControls) << "the race is over";
 
   struct Case {
     int direction;
@@ -189,17 +192,26 @@ TEST_F(DrivingTest, CollisionPenaltyIsTakenOnceASecond) {
   CarManager::OnCarHit.Remove(sub);
 }
 
-TEST_F(DrivingTest, FlamesFireOnAHandbrakePullAtHighRevs) {
+TEST_F(DrivingTest, FlamesBoostTheCarOnAHandbrakePullAtHighRevs) {
+  // The flames join before a driver that rewrites the whole input at every fixed step: the
+  // boost must still reach the car's step.
   Load(R"([{"name": "Flames", "components": [{"type": "Car_Flames", "Car_Flame_RPM_Point": 400}]}])");
   cruise().SetEnabled(false);
-  engine::VehicleInput& in = controller().input;
   h.frame(2);
   EXPECT_EQ(h.get("Flames").GetComponent<Car_Flames>()->Car_Logic.get(), &h.get("Car"));
-  EXPECT_EQ(in.boost, 0);
-  in.handbrake = 1;
+  struct Pull : engine::Component, engine::VehicleInputSource {
+    void WriteInput(VehicleController&, engine::VehicleInput& in, float) override {
+      in = {};
+      in.gas = 1;
+      in.handbrake = 1;
+    }
+  };
+  Pull* pull = h.get("Car").AddComponent<Pull>();
+  controller().AddInputSource(pull);
   h.frame();
-  EXPECT_GT(controller().engineRPM(), 400);
-  EXPECT_FLOAT_EQ(in.boost, 1.6f);
+  ASSERT_GT(controller().engineRPM(), 400);
+  EXPECT_FLOAT_EQ(controller().input.boost, 1.6f);
+  EXPECT_TRUE(controller().car()->boosting()) << "the physics step saw the boost";
 }
 
 // --- body kits, liveries, the tuner buttons ------------------------------------------------

@@ -52,6 +52,22 @@ TEST_F(MyPlayerPrefsTest, RegistryKeepsFirstLetterAndHoldsReadOnlyKeys) {
   EXPECT_FALSE(Prefs::HasKey("OnlyRead"));
 }
 
+// "|" and ";" are the registry's separators: a key holding one would split into pieces that
+// name other keys. Such a key is refused whole, with a problem line, and nothing is stored.
+TEST_F(MyPlayerPrefsTest, KeysWithTheRegistrySeparatorsAreRefused) {
+  Prefs::SetInt("Good", 1);
+  for (const char* key : {"a|b", "x;I", "Evil;S|Player_Money"}) {
+    SCOPED_TRACE(key);
+    Prefs::SetInt(key, 5);
+    Prefs::SetFloat(key, 1.5f);
+    Prefs::SetString(key, "v");
+    EXPECT_EQ(Prefs::GetInt(key, 9), 9);
+    EXPECT_FALSE(Prefs::HasKey(key));
+    EXPECT_NE(Prefs::TakeProblems().find("contains \"|\" or \";\""), std::string::npos);
+  }
+  EXPECT_EQ(KeysList(), "Good;I");
+}
+
 TEST_F(MyPlayerPrefsTest, ValuesAndRegistryPersistOnlyThroughSaveOrQuit) {
   Prefs::SetInt("Player_Money", 250);
   Prefs::SetFloat("MusicVolume", 0.25f);

@@ -5,6 +5,8 @@
 #include "events/challenge_setup.h"
 #include "events_fixture.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/selectable.h"
+#include "support/log_capture.h"
 
 namespace eventstest {
 namespace {
@@ -127,7 +129,7 @@ TEST_F(BriefingTest, SecretCarAndSecretWheelTexts) {
   EXPECT_EQ(TextOf(Stage(b, 1), "Secret"), GameEnvironment::LocalText("SecretPrize"));
 }
 
-TEST_F(BriefingTest, RestrictionTextsAndEraZero) {
+TEST_F(BriefingTest, RestrictionTexts) {
   RaceSetup r = ThreeTiers(905);
   r.OriginFilter = CarOrigin::Japan;
   r.CarTypeFilter = CarType::_4WD;
@@ -136,30 +138,101 @@ TEST_F(BriefingTest, RestrictionTextsAndEraZero) {
   AddRace(r);
   ChallengeSetup* b = Open(905);
   GameObject* root = b->gameObject();
-  const Color plain = Child(root, "Conditions/CarEra")->GetComponent<Text>()->color;
   EXPECT_EQ(TextOf(root, "Conditions/Country"), "Japan");
   EXPECT_EQ(TextOf(root, "Conditions/CarType"), "4WD");
   EXPECT_EQ(TextOf(root, "Conditions/CarAspiration"), "TwinTurbo");
   EXPECT_EQ(TextOf(root, "Conditions/CarEra"), "0");
-  EXPECT_EQ(b->CountryTxt->color, b->Restricted);
-  EXPECT_EQ(b->CarTypeTxt->color, b->Restricted);
-  EXPECT_EQ(b->CarAspirationTxt->color, b->Restricted);
-  EXPECT_EQ(b->CarEraTxt->color, plain);
   EXPECT_TRUE(Shown(root, "Conditions"));
   EXPECT_FALSE(Shown(root, "Cars"));
   EXPECT_EQ(CarFilter::OriginFilter, CarOrigin::Japan);
   EXPECT_EQ(CarFilter::CarEraFilter, 0);
 
-  // Era 0 still restricts: the era-2 starting car is refused, an era-0 car of the right kind passes.
-  RaceSetup eraOnly = ThreeTiers(906);
-  eraOnly.CarEraFilter = 0;
-  EXPECT_FALSE(ChallengeSetup::CarPasses(*GameEnvironment::GetCarByIdx(0), eraOnly));
-  EXPECT_TRUE(ChallengeSetup::CarPasses(*GameEnvironment::GetCarByIdx(6), eraOnly));
-
   RaceSetup any = ThreeTiers(907);
   AddRace(any);
   b = Open(907);
   EXPECT_EQ(TextOf(b->gameObject(), "Conditions/CarEra"), GameEnvironment::LocalText("Any"));
+}
+
+// A mark is red exactly when that restriction stops the selected car, and the start refuses
+// exactly then: the player never sees red and starts, nor sees no red and is refused.
+TEST_F(BriefingTest, RedMarksAndTheStartCheckAgree) {
+  MakeGameManager();
+  // Car 0: Japan, NA, FR, era 2. Car 2: Japan, Twin_Turbo, 4WD, era 3. Car 6: Britain, NA, FR, era 0.
+  struct Case {
+    int car;
+    CarOrigin origin;
+    Aspiration aspiration;
+    CarType type;
+    int era;
+    bool redOrigin, redAspiration, redType, redEra, starts;
+  } cases[] = {
+      {0, CarOrigin::Japan, Aspiration::Any, CarType::Any, -1, false, false, false, false, true},  // race 2's rule
+      {6, CarOrigin::Japan, Aspiration::Any, CarType::Any, -1, true, false, false, false, false},
+      {2, CarOrigin::Japan, Aspiration::Twin_Turbo, CarType::_4WD, 3, false, false, false, false, true},
+      {0, CarOrigin::Any, Aspiration::Twin_Turbo, CarType::_4WD, -1, false, true, true, false, false},
+      {6, CarOrigin::Any, Aspiration::Any, CarType::Any, 0, false, false, false, false, true},  // era 0 is an era
+      {0, CarOrigin::Any, Aspiration::Any, CarType::Any, 0, false, false, false, true, false},
+  };
+  int id = 920;
+  for (const Case& c : cases) {
+    SCOPED_TRACE("car " + std::to_string(c.car) + ", race " + std::to_string(id));
+    RaceEnvironment::Reset();
+    gm->Selected_Car_ID = c.car;
+    RaceSetup r = ThreeTiers(id);
+    r.OriginFilter = c.origin;
+    r.AspirationFilter = c.aspiration;
+    r.CarTypeFilter = c.type;
+    r.CarEraFilter = c.era;
+    AddRace(r);
+    ChallengeSetup* b = Open(id++);
+    EXPECT_EQ(b->CountryTxt->color == b->Restricted, c.redOrigin);
+    EXPECT_EQ(b->CarAspirationTxt->color == b->Restricted, c.redAspiration);
+    EXPECT_EQ(b->CarTypeTxt->color == b->Restricted, c.redType);
+    EXPECT_EQ(b->CarEraTxt->color == b->Restricted, c.redEra);
+    b->StartLevel();
+    EXPECT_EQ(RaceEnvironment::isRace, c.starts);
+    if (c.starts) {
+      // The track replaces the menus; a fresh canvas takes the next briefing, and the car the
+      // track spawned leaves so the selected car is the one checked.
+      ASSERT_TRUE(h.waitUntil([] { return RaceEnvironment::isLoaded; }, 10));
+      h.frame(2);
+      if (CarManager* spawned = CarManager::Instance.get()) DestroyImmediate(spawned->gameObject());
+      canvas = GameObject::CreateUI("Canvas");
+      canvas->AddComponent<Canvas>();
+    } else {
+      h.frame();
+      for (auto* p : FindObjectsOfType<RestrictionPnl>()) DestroyImmediate(p->gameObject());
+    }
+  }
+
+  // Era 0 still restricts when asked directly too.
+  RaceSetup eraOnly = ThreeTiers(906);
+  eraOnly.CarEraFilter = 0;
+  EXPECT_FALSE(ChallengeSetup::CarPasses(*GameEnvironment::GetCarByIdx(0), eraOnly));
+  EXPECT_TRUE(ChallengeSetup::CarPasses(*GameEnvironment::GetCarByIdx(6), eraOnly));
+}
+
+// The briefing checks the car the save selected, before any car has been spawned (an autoplay
+// race starts from the briefing); a saved id that names no car is car 0, with a log line.
+TEST_F(BriefingTest, TheSavedCarIsTheOneChecked) {
+  MyPlayerPrefs::SetInt(PrefKeys::Selected_Car_ID, 6);  // a British car
+  MakeGameManager();
+  EXPECT_EQ(gm->Selected_Car_ID, 6);
+  ChallengeSetup* b = Open(2);  // Japanese cars only
+  EXPECT_EQ(b->CountryTxt->color, b->Restricted);
+  b->StartLevel();
+  EXPECT_FALSE(RaceEnvironment::isRace);
+  h.frame();
+  for (auto* p : FindObjectsOfType<RestrictionPnl>()) DestroyImmediate(p->gameObject());
+  DestroyImmediate(gm->gameObject());
+
+  MyPlayerPrefs::SetInt(PrefKeys::Selected_Car_ID, 999);
+  cstest::LogCapture log;
+  MakeGameManager();
+  EXPECT_EQ(gm->Selected_Car_ID, 0);
+  EXPECT_TRUE(log.contains("999")) << log.joined();
+  b = Open(2);
+  EXPECT_NE(b->CountryTxt->color, b->Restricted);
 }
 
 TEST_F(BriefingTest, AllowedCarsShowAsPicturesFiftyUnitsApart) {
@@ -277,6 +350,31 @@ TEST_F(BriefingTest, CareerListOpensTheBriefingAndBackShowsTheListAgain) {
     for (const char* page : {"Beginner", "Amateur", "Professional", "Special", "Events"})
       buttons += lists->transform().Find(std::string("Menu/Pages/") + page + "/Race_" + std::to_string(r.Challenge_ID)) != nullptr;
   EXPECT_EQ(buttons, static_cast<int>(Resources::Load(kRaceListResource)->GetComponent<RaceList>()->Race.size()));
+}
+
+// The online race is the weekly event's: without a fetched event its list button is unavailable
+// and opens nothing (never an empty briefing); once fetched, it opens the event's briefing.
+TEST_F(BriefingTest, TheListOpensTheOnlineRaceOnlyWithItsEvent) {
+  GameObject* lists = Instantiate(Resources::Load("Events/CareerLists"), &canvas->transform());
+  h.frame();
+  const std::string button = lists->path() + "/Menu/Pages/Special/Race_39";
+  EXPECT_FALSE(h.get(button).GetComponent<Button>()->interactable);
+  EXPECT_TRUE(h.get(lists->path() + "/Menu/Pages/Special/Race_38").GetComponent<Button>()->interactable);
+  lists->GetComponent<CareerList>()->StartRace(39);
+  h.frame();
+  EXPECT_FALSE(ChallengeSetup::Instance);
+  EXPECT_TRUE(Shown(lists, "Menu"));
+
+  static RaceSetup online = ThreeTiers(39);
+  RaceMenuLinks::CurrentOnlineSetup = [] { return &online; };
+  lists->SetActive(false);
+  lists->SetActive(true);
+  EXPECT_TRUE(h.get(button).GetComponent<Button>()->interactable);
+  lists->GetComponent<CareerList>()->ShowCareer(3);
+  ASSERT_TRUE(h.click(button));
+  h.frame();
+  ASSERT_TRUE(ChallengeSetup::Instance);
+  EXPECT_TRUE(ChallengeSetup::Instance->filled());
 }
 
 TEST_F(BriefingTest, GarageButtonsOpenTheCarBrowserWithTheFilterOn) {

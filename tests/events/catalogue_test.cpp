@@ -5,6 +5,7 @@
 #include "events/challenge_setup.h"
 #include "events_fixture.h"
 #include "platform/scene/scene_manager.h"
+#include "support/log_capture.h"
 
 namespace eventstest {
 namespace {
@@ -19,6 +20,29 @@ std::vector<RaceSetup> Catalogue() {
 
 bool SceneExists(const std::string& name) {
   return std::filesystem::exists(std::filesystem::path(Resources::ContentRoot()) / "scenes" / (name + ".json"));
+}
+
+// Prizes and time limits that would break a run or the balance are faults of the catalogue file,
+// named with the field, and the faulty catalogue is not kept.
+TEST_F(EventsTest, ACatalogueWithABadPrizeOrTimeLimitIsRefusedAtLoad) {
+  struct Case {
+    const char* tier;
+    const char* fault;
+  } cases[] = {
+      {R"({"Credits": -5})", "Complicacy[0].Credits: must be between 0 and"},
+      {R"({"Credits": 3000000000})", "Complicacy[0].Credits: integer out of range"},
+      {R"({"Credits": 3e9})", "Complicacy[0].Credits: integer out of range"},
+      {R"({"TimeSeconds": 0})", "Complicacy[0].TimeSeconds: must be between 1 and"},
+      {R"({"TimeSeconds": -30.0})", "Complicacy[0].TimeSeconds: must be between 1 and"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tier);
+    cstest::LogCapture log;
+    auto roots = h.loadSceneText(std::string(R"({"objects": [{"name": "Races", "components": [{"type": "RaceList",
+        "Race": [{"Challenge_ID": 1, "Complicacy": [)") + c.tier + "]}]}]}]}");
+    EXPECT_TRUE(roots.empty());
+    EXPECT_TRUE(log.contains(c.fault)) << log.joined();
+  }
 }
 
 TEST_F(EventsTest, CatalogueHasFourCareersOfRisingTiersOnRealTracks) {

@@ -1,5 +1,7 @@
 // The results screen: what it shows, the prizes it gives at once, and the payment every leaving
 // button makes exactly once.
+#include <climits>
+
 #include "environment/pref_keys.h"
 #include "race/results/race_finish.h"
 #include "events/events_fixture.h"
@@ -94,6 +96,15 @@ TEST_F(ResultsTest, ALostRacePaysOnlyTheDriftCreditsAndSetsNoFlag) {
   EXPECT_EQ(Money(), before + 400);
   for (RaceChallengetype t : {RaceChallengetype::Easy, RaceChallengetype::Normal, RaceChallengetype::Hard})
     EXPECT_EQ(MyPlayerPrefs::GetInt(CompletionKey(5, t), 0), 0);
+}
+
+TEST_F(ResultsTest, AWinNearTheLargestBalanceStopsThereInsteadOfWrapping) {
+  GameManager::Instance->Player_Money(INT_MAX - 100);
+  Ran(RaceChallengetype::Easy, 1500, 1000, 5000, true, 60.f);
+  RaceFinish* f = Open();
+  f->addMoney();
+  EXPECT_EQ(Money(), INT_MAX);
+  EXPECT_EQ(MyPlayerPrefs::GetInt("Player_Money", 0), INT_MAX);
 }
 
 TEST_F(ResultsTest, TheTimeShowsMillisecondsOnlyWhereTheRunWasNotAgainstTheClock) {

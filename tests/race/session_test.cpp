@@ -1,5 +1,6 @@
 // One drive on the HUD: the car held for the start counter, the time limit with its beeps, the
 // finish and its outcome, laps, pause.
+#include "race/results/race_finish.h"
 #include "race_fixture.h"
 
 namespace racetest {
@@ -13,7 +14,7 @@ void Race(int timeSeconds, int score, int laps) {
 }
 
 GameObject* results(GameGUI* g) {
-  Transform* t = g->transform().Find("FinishPanel");
+  Transform* t = g->transform().Find("Results");
   return t ? t->gameObject() : nullptr;
 }
 
@@ -49,6 +50,24 @@ TEST_F(RaceTest, TheFreePracticeCarSpawnsOnItsLaneAndARaceCarBesideIt) {
   hud();
   h.frame(2);
   EXPECT_EQ(car.lastSpawnOffset, (Vec3{3, 0, 0}));
+}
+
+TEST_F(RaceTest, TheSpeedIsShownInTheUnitItsLabelNames) {
+  struct Case {
+    const char* units;
+    float kmh;
+    const char* shown;
+  } cases[] = {{"KMH", 100, "100"}, {"MPH", 100, "62"}, {"MPH", 160.9344f, "100"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.units);
+    car.units = c.units;
+    car.kmh = c.kmh;
+    GameGUI* g = hud();
+    h.frame(2);
+    EXPECT_EQ(g->SpeedUnit->text, c.units);
+    EXPECT_EQ(g->Speed->text, c.shown);
+    DestroyImmediate(g->gameObject());
+  }
 }
 
 TEST_F(RaceTest, TimeTextsAreMinutesSecondsAndHundredths) {
@@ -109,7 +128,7 @@ TEST_F(RaceTest, ReachingTheTargetEndsATimedRaceWithoutLapsAsAWin) {
   // A finished run is not finished again.
   g->Finish();
   int panels = 0;
-  for (Transform* c : g->transform().children()) panels += c->gameObject()->name == "FinishPanel";
+  for (Transform* c : g->transform().children()) panels += c->gameObject()->name == "Results";
   EXPECT_EQ(panels, 1);
 }
 
@@ -124,6 +143,14 @@ TEST_F(RaceTest, FreePracticeBanksThePendingDriftAndAlwaysWins) {
   EXPECT_TRUE(RaceEnvironment::isWin);
   EXPECT_FALSE(RaceEnvironment::isStart);
   EXPECT_FALSE(g->transform().Find("TimePanel")->gameObject()->activeSelf());
+  // The practice's own results screen pays the run when it is left.
+  h.frame(2);
+  ASSERT_NE(results(g), nullptr);
+  RaceFinish* screen = results(g)->GetComponent<RaceFinish>();
+  ASSERT_NE(screen, nullptr);
+  EXPECT_EQ(screen->WinMoney, 8);
+  screen->addMoney();
+  EXPECT_EQ(MyPlayerPrefs::GetInt("Player_Money", 0), 8);
 }
 
 TEST_F(RaceTest, AThreeLapRaceCountsForwardCrossingsAndEndsOnTheFourth) {

@@ -176,7 +176,9 @@ TEST_F(ReplayShots, AGhostDrivesBesideThePlayersCar) {
   ASSERT_TRUE(BeginFreePractice("track_1", true, error)) << error;
   Engine::SetBackend(window.get());
   // Just after the start both cars are in view; a busy machine draws fewer frames a second.
-  for (int i = 0; i < 60 && !(RaceEnvironment::isStart && r->PlayIdx > 3); ++i) Capture(0.25, "ghost_race.png");
+  // Bounded by tries, not by a time: a loaded machine draws a frame a second and clamps each
+  // frame's game time, so the start may take a minute of wall time there.
+  for (int i = 0; i < 240 && !(RaceEnvironment::isStart && r->PlayIdx > 3); ++i) Capture(0.25, "ghost_race.png");
   ASSERT_TRUE(r->PlayObj);
   EXPECT_GT(r->PlayIdx, 3);  // the ghost plays with the run
   EXPECT_EQ(FindObjectsOfType<VehicleController>().size(), 1u);  // the ghost has no physics

@@ -1,5 +1,8 @@
 #include "platform/core/component.h"
 
+#include <typeindex>
+#include <unordered_map>
+
 #include "platform/core/log.h"
 #include "platform/core/reflect.h"
 #include "platform/core/routine_scheduler.h"
@@ -13,6 +16,37 @@ void Component::SetEnabled(bool enabled) {
   enabled_ = enabled;
   World::get().onEnabledChanged(this);
 }
+
+namespace detail {
+
+namespace {
+std::unordered_map<std::type_index, int>& ClassIndices() {
+  static auto* m = new std::unordered_map<std::type_index, int>();  // never freed: lookups may run at exit
+  return *m;
+}
+int gTypeQueries = 0;
+}  // namespace
+
+int ClassIndexOf(const std::type_info& type) {
+  auto& m = ClassIndices();
+  auto [it, added] = m.try_emplace(std::type_index(type), static_cast<int>(m.size()));
+  return it->second;
+}
+
+int NewTypeQuery() { return gTypeQueries++; }
+
+bool IsASlow(const Component* c, int cls, int query, bool (*test)(const Component*)) {
+  if (!TypeMemo::rows) TypeMemo::rows = new std::vector<std::vector<int8_t>>();
+  auto& rows = *TypeMemo::rows;
+  if (static_cast<size_t>(cls) >= rows.size()) rows.resize(static_cast<size_t>(cls) + 1);
+  auto& row = rows[static_cast<size_t>(cls)];
+  if (static_cast<size_t>(query) >= row.size()) row.resize(static_cast<size_t>(query) + 1, 0);
+  const bool yes = test(c);
+  row[static_cast<size_t>(query)] = yes ? 1 : -1;
+  return yes;
+}
+
+}  // namespace detail
 
 const TypeInfo* Component::typeInfo() const {
   if (!typeInfo_) typeInfo_ = TypeRegistry::Find(std::type_index(typeid(*this)));

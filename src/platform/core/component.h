@@ -2,8 +2,12 @@
 // the frame loop calls them in the order written in docs/frame-order.md.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <type_traits>
+#include <typeinfo>
+#include <vector>
 
 #include "platform/core/event.h"
 #include "platform/core/game_object.h"
@@ -30,6 +34,8 @@ class Component : public Object {
 
   // The registered type (null for a component type nobody registered).
   const TypeInfo* typeInfo() const;
+  // Dense id of the dynamic type, the row of the typed-lookup table.
+  int classIndex() const;
 
   // --- callbacks -------------------------------------------------------
   virtual void Awake() {}
@@ -96,6 +102,8 @@ class Component : public Object {
 
   enum : uint8_t { kSkipFixed = 1, kSkipUpdate = 2, kSkipLate = 4 };
   GameObject* gameObject_ = nullptr;
+  uint64_t seq_ = 0;         // creation order: the order of every per-frame pass
+  mutable int classIndex_ = -1;  // dense id of the dynamic type, for typed lookups
   mutable const TypeInfo* typeInfo_ = nullptr;
   bool enabled_ = true;
   bool awoken_ = false;
@@ -103,9 +111,76 @@ class Component : public Object {
   bool enableCalled_ = false;  // OnEnable ran and OnDisable has not yet
   bool destroying_ = false;
   uint8_t skip_ = 0;
+  uint8_t passes_ = 0;  // bit per frame pass list the component is in (World::Pass)
   int routineCount_ = 0;
   size_t behaviourSlot_ = static_cast<size_t>(-1);
 };
+
+namespace detail {
+
+// "Is a component of class row `cls` a T" is answered by dynamic_cast once per pair of types,
+// then read from this table: 0 not yet asked, 1 yes, -1 no. Per-object lookups run every
+// frame; walking a type hierarchy (or comparing type names) each time does not pay.
+struct TypeMemo {
+  // Never freed: lookups may run during the exit-time teardown.
+  static inline std::vector<std::vector<int8_t>>* rows = nullptr;
+};
+int ClassIndexOf(const std::type_info& type);
+int NewTypeQuery();
+bool IsASlow(const Component* c, int cls, int query, bool (*test)(const Component*));
+template <class T>
+int TypeQueryId() {
+  static const int id = NewTypeQuery();
+  return id;
+}
+
+template <class T>
+bool IsA(const Component* c) {
+  if constexpr (std::is_same_v<T, Component>) {
+    return true;
+  } else {
+    const int q = TypeQueryId<T>();
+    const int cls = c->classIndex();
+    if (const auto* rows = TypeMemo::rows; rows && static_cast<size_t>(cls) < rows->size()) {
+      const auto& row = (*rows)[static_cast<size_t>(cls)];
+      if (static_cast<size_t>(q) < row.size())
+        if (int8_t v = row[static_cast<size_t>(q)]) return v > 0;
+    }
+    return IsASlow(c, cls, q, [](const Component* x) { return dynamic_cast<const T*>(x) != nullptr; });
+  }
+}
+
+// A component as a T once IsA said yes: a static cast when T is a component class,
+// dynamic_cast for interfaces beside Component.
+template <class T>
+T* AsA(Component* c) {
+  if constexpr (std::is_base_of_v<Component, T>)
+    return static_cast<T*>(c);
+  else
+    return dynamic_cast<T*>(c);
+}
+
+}  // namespace detail
+
+inline int Component::classIndex() const {
+  if (classIndex_ < 0) classIndex_ = detail::ClassIndexOf(typeid(*this));
+  return classIndex_;
+}
+
+template <class T>
+T* GameObject::GetComponent() const {
+  for (auto& c : components_)
+    if (detail::IsA<T>(c.get())) return detail::AsA<T>(c.get());
+  return nullptr;
+}
+
+template <class T>
+std::vector<T*> GameObject::GetComponents() const {
+  std::vector<T*> out;
+  for (auto& c : components_)
+    if (detail::IsA<T>(c.get())) out.push_back(detail::AsA<T>(c.get()));
+  return out;
+}
 
 }  // namespace engine
 

@@ -49,19 +49,11 @@ class GameObject final : public Object {
   // Adds a component made by the type registry (loader, inspector, scripts).
   Component* AddComponent(const TypeInfo& type);
 
+  // Typed lookups answer "is it a T" from a table kept per pair of types (component.h).
   template <class T>
-  T* GetComponent() const {
-    for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
-    return nullptr;
-  }
+  T* GetComponent() const;
   template <class T>
-  std::vector<T*> GetComponents() const {
-    std::vector<T*> out;
-    for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
-    return out;
-  }
+  std::vector<T*> GetComponents() const;
   template <class T>
   T* GetComponentInChildren(bool includeInactive = false) const;
   template <class T>

@@ -5,11 +5,6 @@
 
 namespace engine {
 
-std::vector<ObjectTable::Slot>& ObjectTable::slots() {
-  static std::vector<Slot> s(1);  // slot 0 is the null handle
-  return s;
-}
-
 std::vector<uint32_t>& ObjectTable::freeList() {
   static std::vector<uint32_t> f;
   return f;
@@ -17,12 +12,13 @@ std::vector<uint32_t>& ObjectTable::freeList() {
 
 size_t ObjectTable::LiveCount() {
   size_t n = 0;
-  for (const Slot& s : slots()) n += s.object != nullptr;
+  for (const Slot& s : slots_) n += s.object != nullptr;
   return n;
 }
 
 Object::Object() {
-  auto& slots = ObjectTable::slots();
+  auto& slots = ObjectTable::slots_;
+  if (slots.empty()) slots.emplace_back();
   auto& freeList = ObjectTable::freeList();
   if (!freeList.empty()) {
     index_ = freeList.back();
@@ -36,7 +32,7 @@ Object::Object() {
 }
 
 Object::~Object() {
-  auto& slot = ObjectTable::slots()[index_];
+  auto& slot = ObjectTable::slots_[index_];
   slot.object = nullptr;
   ++slot.generation;
   ObjectTable::freeList().push_back(index_);

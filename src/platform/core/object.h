@@ -35,9 +35,10 @@ class Object {
 
 class ObjectTable {
  public:
+  // Inline: every Ref read is one, many times a frame.
   static Object* Lookup(uint32_t index, uint32_t generation) {
-    if (index == 0 || index >= slots().size()) return nullptr;
-    const Slot& s = slots()[index];
+    if (index == 0 || index >= slots_.size()) return nullptr;
+    const Slot& s = slots_[index];
     return s.generation == generation ? s.object : nullptr;
   }
   static size_t LiveCount();
@@ -48,7 +49,9 @@ class ObjectTable {
     Object* object = nullptr;
     uint32_t generation = 1;
   };
-  static std::vector<Slot>& slots();
+  // Constant-initialised, so it outlives every object torn down at exit. Slot 0 is the null
+  // handle, made with the first object.
+  static inline std::vector<Slot> slots_;
   static std::vector<uint32_t>& freeList();
 };
 

@@ -129,9 +129,28 @@ void Transform::LookAt(const Vec3& target, const Vec3& up) {
   if (d.sqrLength() > 1e-12f) SetRotation(Quat::LookRotation(d, up));
 }
 
-Mat4 Transform::localToWorldMatrix() const {
-  Mat4 local = Mat4::TRS(localPosition, localRotation, localScale);
-  return parent_ ? parent_->localToWorldMatrix() * local : local;
+namespace {
+uint64_t gWorldStamps = 0;  // one sequence for every transform: a re-parented child sees a new stamp
+}  // namespace
+
+const Mat4& Transform::worldMatrix() const {
+  uint64_t parentStamp = 0;
+  if (parent_) {
+    parent_->worldMatrix();
+    parentStamp = parent_->stamp_;
+  }
+  if (stamp_ == 0 || builtParent_ != parent_ || builtParentStamp_ != parentStamp || !(builtPosition_ == localPosition) ||
+      !(builtRotation_ == localRotation) || !(builtScale_ == localScale)) {
+    Mat4 local = Mat4::TRS(localPosition, localRotation, localScale);
+    world_ = parent_ ? parent_->world_ * local : local;
+    builtPosition_ = localPosition;
+    builtRotation_ = localRotation;
+    builtScale_ = localScale;
+    builtParent_ = parent_;
+    builtParentStamp_ = parentStamp;
+    stamp_ = ++gWorldStamps;
+  }
+  return world_;
 }
 
 // --- RectTransform -------------------------------------------------------------

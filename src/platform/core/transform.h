@@ -52,13 +52,36 @@ class Transform : public Component {
   void Translate(const Vec3& delta) { SetPosition(position() + delta); }
   void Rotate(const Vec3& eulerDeg) { localRotation = localRotation * Quat::Euler(eulerDeg); }
   void LookAt(const Vec3& target, const Vec3& up = Vec3::up());
-  Mat4 localToWorldMatrix() const;
+  Mat4 localToWorldMatrix() const { return worldMatrix(); }
+  // The same, from a cache that is rebuilt only when this transform or one above it moved.
+  const Mat4& worldMatrix() const;
+  // Changes whenever worldMatrix() changes (never 0 once read), so a holder of anything
+  // derived from it (a renderer's world box) can tell that it is still good.
+  uint64_t worldStamp() const {
+    worldMatrix();
+    return stamp_;
+  }
+  // Both at once, one check of the tree.
+  const Mat4& worldMatrix(uint64_t& stamp) const {
+    const Mat4& m = worldMatrix();
+    stamp = stamp_;
+    return m;
+  }
 
  private:
   friend class GameObject;
   friend class World;
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
+  // What the cached matrix was built from. The local fields are public, so a move is noticed
+  // by comparing them (ten floats per level) rather than by a flag every writer would have to set.
+  mutable Mat4 world_;
+  mutable Vec3 builtPosition_;
+  mutable Quat builtRotation_;
+  mutable Vec3 builtScale_;
+  mutable const Transform* builtParent_ = nullptr;
+  mutable uint64_t builtParentStamp_ = 0;
+  mutable uint64_t stamp_ = 0;  // 0: never built
 };
 
 // Layout of a UI rectangle: the anchors (0..1 of the parent's rectangle),
@@ -112,7 +135,7 @@ std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const 
   std::vector<T*> out;
   if (!includeInactive && !activeInHierarchy_) return out;
   for (auto& c : components_)
-    if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    if (detail::IsA<T>(c.get())) out.push_back(detail::AsA<T>(c.get()));
   for (Transform* ch : transform_->children()) {
     auto sub = ch->gameObject()->GetComponentsInChildren<T>(includeInactive);
     out.insert(out.end(), sub.begin(), sub.end());

@@ -125,8 +125,8 @@ void World::moveToScene(GameObject* root, Scene& target) {
 
 void World::onAttached(Component* c) {
   c->behaviourSlot_ = behaviours_.size();
+  if (!c->seq_) c->seq_ = nextSeq_++;
   behaviours_.push_back(c);
-  pendingStart_.push_back(Ref<Component>(c));
   GameObject* go = c->gameObject_;
   if (!go->built_ || !go->activeInHierarchy_) return;
   if (!c->awoken_) {
@@ -134,7 +134,7 @@ void World::onAttached(Component* c) {
     c->Awake();
   }
   if (c->enabled_ && !c->destroying_ && go->activeInHierarchy_ && !c->enableCalled_) {
-    c->enableCalled_ = true;
+    setLive(c, true);
     c->OnEnable();
   }
 }
@@ -152,7 +152,7 @@ void World::awakenAndEnable(GameObject* go) {
     }
     c = r.get();
     if (c && c->enabled_ && !c->enableCalled_ && !c->destroying_ && go->activeInHierarchy_) {
-      c->enableCalled_ = true;
+      setLive(c, true);
       c->OnEnable();
     }
   }
@@ -166,7 +166,7 @@ void World::disableTree(GameObject* go) {
     if (!c) continue;
     routines_->stopOwner(c);
     if (c->enableCalled_) {
-      c->enableCalled_ = false;
+      setLive(c, false);
       c->OnDisable();
     }
   }
@@ -225,10 +225,10 @@ void World::onEnabledChanged(Component* c) {
       c->awoken_ = true;
       c->Awake();
     }
-    c->enableCalled_ = true;
+    setLive(c, true);
     c->OnEnable();
   } else if (!c->enabled_ && c->enableCalled_) {
-    c->enableCalled_ = false;
+    setLive(c, false);
     c->OnDisable();
   }
 }
@@ -249,11 +249,12 @@ void World::destroyComponentNow(Component* c) {
   c->destroying_ = true;
   stopOwned(c);
   if (c->enableCalled_) {
-    c->enableCalled_ = false;
+    setLive(c, false);
     c->OnDisable();
   }
   if (c->awoken_) c->OnDestroy();
   stopOwned(c);  // its OnDestroy may have started something
+  leavePasses(c);
   if (c->behaviourSlot_ < behaviours_.size() && behaviours_[c->behaviourSlot_] == c) {
     behaviours_[c->behaviourSlot_] = nullptr;
     ++holes_;
@@ -291,7 +292,7 @@ void World::destroyNow(Object* o) {
       Component* cp = c.get();
       stopOwned(cp);
       if (cp->enableCalled_) {
-        cp->enableCalled_ = false;
+        setLive(cp, false);
         cp->OnDisable();
       }
     }
@@ -303,6 +304,7 @@ void World::destroyNow(Object* o) {
       cp->destroying_ = true;
       if (cp->awoken_) cp->OnDestroy();
       stopOwned(cp);
+      leavePasses(cp);
       if (cp->behaviourSlot_ < behaviours_.size() && behaviours_[cp->behaviourSlot_] == cp) {
         behaviours_[cp->behaviourSlot_] = nullptr;
         ++holes_;
@@ -322,47 +324,124 @@ void World::destroyNow(Object* o) {
 
 // --- frame steps -------------------------------------------------------------
 
-void World::runFixedUpdate() {
-  size_t n = behaviours_.size();
-  for (size_t i = 0; i < n; ++i) {
-    Component* c = behaviours_[i];
-    if (c && c->started_ && !(c->skip_ & Component::kSkipFixed) && c->isActiveAndEnabled()) c->FixedUpdate();
+void World::setLive(Component* c, bool live) {
+  // A child's Transform wakes with its parent before it is attached: its place comes first.
+  if (!c->seq_) c->seq_ = nextSeq_++;
+  c->enableCalled_ = live;
+  if (!live) {
+    leavePasses(c);
+  } else if (!c->started_) {
+    passAdd(kStartPass, c);
+  } else {
+    joinRunPasses(c);
   }
+}
+
+void World::joinRunPasses(Component* c) {
+  if (!(c->skip_ & Component::kSkipFixed)) passAdd(kFixedPass, c);
+  if (!(c->skip_ & Component::kSkipUpdate)) passAdd(kUpdatePass, c);
+  if (!(c->skip_ & Component::kSkipLate)) passAdd(kLatePass, c);
+}
+
+void World::leavePasses(Component* c) {
+  for (int p = 0; p < kPassCount && c->passes_; ++p)
+    if (c->passes_ & (1u << p)) passRemove(p, c);
+}
+
+namespace {
+template <class V>
+auto FindSeq(V& items, uint64_t seq) {
+  return std::lower_bound(items.begin(), items.end(), seq, [](const auto& e, uint64_t s) { return e.seq < s; });
+}
+}  // namespace
+
+void World::passAdd(int pass, Component* c) {
+  const uint8_t bit = static_cast<uint8_t>(1u << pass);
+  if (c->passes_ & bit) return;
+  c->passes_ |= bit;
+  PassList& L = passes_[pass];
+  // Nearly always the newest component: the end of the list.
+  if (L.items.empty() || L.items.back().seq < c->seq_) {
+    L.items.push_back({c->seq_, c});
+    return;
+  }
+  auto it = FindSeq(L.items, c->seq_);
+  if (it != L.items.end() && it->seq == c->seq_) {
+    // Its own hole, left earlier in this pass: filled in place, so a pass that already went
+    // by does not call it again.
+    it->c = c;
+    --L.holes;
+    return;
+  }
+  const size_t at = static_cast<size_t>(it - L.items.begin());
+  L.items.insert(it, {c->seq_, c});
+  if (L.cursor && at <= *L.cursor) ++*L.cursor;
+}
+
+void World::passRemove(int pass, Component* c) {
+  const uint8_t bit = static_cast<uint8_t>(1u << pass);
+  if (!(c->passes_ & bit)) return;
+  c->passes_ &= static_cast<uint8_t>(~bit);
+  PassList& L = passes_[pass];
+  auto it = FindSeq(L.items, c->seq_);
+  if (it == L.items.end() || it->c != c) return;
+  it->c = nullptr;
+  ++L.holes;
+}
+
+template <class F>
+void World::runPass(int pass, uint8_t skipBit, F&& call) {
+  PassList& L = passes_[pass];
+  size_t i = 0;
+  size_t* outer = L.cursor;  // a frame run from inside a callback (tests) nests
+  L.cursor = &i;
+  for (; i < L.items.size(); ++i) {
+    Component* c = L.items[i].c;
+    if (!c || !c->isActiveAndEnabled()) continue;
+    const uint64_t seq = L.items[i].seq;
+    call(c);
+    // The default callback marked itself: it never runs again.
+    if (skipBit && i < L.items.size() && L.items[i].seq == seq && L.items[i].c == c && (c->skip_ & skipBit))
+      passRemove(pass, c);
+  }
+  L.cursor = outer;
+  if (!outer && L.holes) {
+    L.items.erase(std::remove_if(L.items.begin(), L.items.end(), [](const PassEntry& e) { return !e.c; }),
+                  L.items.end());
+    L.holes = 0;
+  }
+}
+
+size_t World::passSize(int pass) const {
+  if (pass < 0 || pass >= kPassCount) return 0;
+  return passes_[pass].items.size() - passes_[pass].holes;
+}
+
+void World::runFixedUpdate() {
+  runPass(kFixedPass, Component::kSkipFixed, [](Component* c) { c->FixedUpdate(); });
 }
 
 void World::runStart() {
   // Components created by a Start are started in the same pass.
-  for (size_t i = 0; i < pendingStart_.size(); ++i) {
-    Component* c = pendingStart_[i].get();
-    if (!c) continue;
+  runPass(kStartPass, 0, [this](Component* c) {
     if (c->started_ || c->destroying_) {
-      pendingStart_[i].reset();
-      continue;
+      passRemove(kStartPass, c);
+      return;
     }
-    if (!c->isActiveAndEnabled() || !c->gameObject_->built_) continue;
+    if (!c->gameObject_->built_) return;
     c->started_ = true;
-    pendingStart_[i].reset();
+    passRemove(kStartPass, c);
+    joinRunPasses(c);
     c->Start();
-  }
-  pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(),
-                                     [](const Ref<Component>& r) { return !r; }),
-                      pendingStart_.end());
+  });
 }
 
 void World::runUpdate() {
-  size_t n = behaviours_.size();
-  for (size_t i = 0; i < n; ++i) {
-    Component* c = behaviours_[i];
-    if (c && c->started_ && !(c->skip_ & Component::kSkipUpdate) && c->isActiveAndEnabled()) c->Update();
-  }
+  runPass(kUpdatePass, Component::kSkipUpdate, [](Component* c) { c->Update(); });
 }
 
 void World::runLateUpdate() {
-  size_t n = behaviours_.size();
-  for (size_t i = 0; i < n; ++i) {
-    Component* c = behaviours_[i];
-    if (c && c->started_ && !(c->skip_ & Component::kSkipLate) && c->isActiveAndEnabled()) c->LateUpdate();
-  }
+  runPass(kLatePass, Component::kSkipLate, [](Component* c) { c->LateUpdate(); });
 }
 
 void World::flushDestroyed() {

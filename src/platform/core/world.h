@@ -3,6 +3,7 @@
 // GameObject / Component instead.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -59,6 +60,10 @@ class World {
       if (Component* c = behaviours_[i]; c && c->started_ && c->isActiveAndEnabled()) f(c);
   }
 
+  // The per-frame passes; passSize counts the components a pass would visit (tests).
+  enum Pass : uint8_t { kStartPass, kFixedPass, kUpdatePass, kLatePass, kPassCount };
+  size_t passSize(int pass) const;
+
   RoutineScheduler& routines() { return *routines_; }
   TimerList& timers() { return *timers_; }
   const std::vector<Component*>& allComponents() const { return behaviours_; }
@@ -72,6 +77,27 @@ class World {
   void disableTree(GameObject* go);
   void stopOwned(Component* c);
 
+  // The per-frame passes visit only the components that are live (OnEnable ran, OnDisable has
+  // not) and have work there: a component joins when it goes live, leaves when it goes dormant
+  // or is destroyed, and leaves a pass for good once its default (empty) callback ran. Entries
+  // stay in creation order; removals leave holes that are closed after the pass.
+  struct PassEntry {
+    uint64_t seq;
+    Component* c;  // null: a hole
+  };
+  struct PassList {
+    std::vector<PassEntry> items;
+    size_t holes = 0;
+    size_t* cursor = nullptr;  // the entry being called while the pass runs
+  };
+  void setLive(Component* c, bool live);
+  void joinRunPasses(Component* c);
+  void leavePasses(Component* c);
+  void passAdd(int pass, Component* c);
+  void passRemove(int pass, Component* c);
+  template <class F>
+  void runPass(int pass, uint8_t skipBit, F&& call);
+
   std::vector<std::unique_ptr<Scene>> scenes_;
   Scene* active_ = nullptr;
   Scene* dontDestroy_ = nullptr;
@@ -79,7 +105,8 @@ class World {
   int nextSceneHandle_ = 1;
   std::vector<Component*> behaviours_;  // every component, holes while iterating
   size_t holes_ = 0;
-  std::vector<Ref<Component>> pendingStart_;
+  PassList passes_[kPassCount];
+  uint64_t nextSeq_ = 1;
   struct Doomed {
     Ref<Object> target;
     double due;  // game time; 0 = end of this frame

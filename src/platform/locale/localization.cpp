@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <unordered_map>
 
+#include "platform/system/content_faults.h"
 #include "platform/system/paths.h"
 
 namespace engine {
@@ -68,14 +69,27 @@ struct Localization::Impl {
   void LoadFile(const std::filesystem::path& path) {
     const std::string file = path.filename().string();
     std::ifstream in(path, std::ios::binary);
-    nlohmann::json doc = nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false);
-    if (doc.is_discarded() || !doc.is_object()) {
+    nlohmann::json doc;
+    try {
+      doc = nlohmann::json::parse(in);
+    } catch (const nlohmann::json::exception& e) {  // parse errors and numbers out of range
+      const std::string line = path.string() + ": not valid JSON: " + JsonParseErrorText(e.what());
+      Error(line);
+      NoteContentFault(line);
+      return;
+    }
+    if (!doc.is_object()) {
       Error(file + ": not a JSON object");
       return;
     }
     Table table;
-    table.code = doc.value("language", path.stem().string());
-    if (table.code.empty()) table.code = path.stem().string();
+    table.code = path.stem().string();
+    if (auto l = doc.find("language"); l != doc.end()) {
+      if (l->is_string() && !l->get<std::string>().empty())
+        table.code = l->get<std::string>();
+      else if (!l->is_string())
+        Error(file + ": \"language\" is not a string; the file name gives the code");
+    }
     if (auto c = doc.find("complete"); c != doc.end() && c->is_boolean()) table.complete = c->get<bool>();
     ReadStrings(doc, "texts", &table.texts, file);
     ReadStrings(doc, "textures", &table.textures, file);

@@ -59,6 +59,7 @@ btCollisionShape* PhysicsWorld::Impl::MakeShape(ColliderSlot& c) {
 }
 
 void PhysicsWorld::Impl::RebuildRigidBody(BodySlot& b, uint32_t slot) {
+  rayCountsDirty = true;  // the ray candidates hold the collision object about to be replaced
   btTransform origin = OriginPose(b);
   bool inWorld = b.rb && b.rb->isInWorld();
   if (inWorld) world->removeRigidBody(b.rb.get());
@@ -132,6 +133,7 @@ void PhysicsWorld::Impl::RebuildRigidBody(BodySlot& b, uint32_t slot) {
 }
 
 void PhysicsWorld::Impl::DestroyColliderSlot(uint32_t ci) {
+  rayCountsDirty = true;
   ColliderSlot& c = colliders[ci];
   if (c.own) {
     world->removeCollisionObject(c.own.get());
@@ -161,6 +163,7 @@ void PhysicsWorld::Impl::ReleaseMesh(uint32_t mi) {
 }
 
 void PhysicsWorld::Impl::DestroyBodySlot(uint32_t bi) {
+  rayCountsDirty = true;
   BodySlot& b = bodies[bi];
   if (b.rb) {
     world->removeRigidBody(b.rb.get());

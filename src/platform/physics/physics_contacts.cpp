@@ -101,12 +101,24 @@ void PhysicsWorld::Impl::BuildEvents() {
       nowOverlapping.push_back(o);
       continue;
     }
+    const ColliderId idA = ColliderIdOf(c0), idB = ColliderIdOf(c1);
+    const uint64_t key = (uint64_t(std::min(idA.value, idB.value)) << 32) | std::max(idA.value, idB.value);
+    if (!o0->isActive() && !o1->isActive()) {
+      // Neither side moved (asleep, or level geometry): Bullet left the manifold as it was, so
+      // the pair is what the last step found. Taken over instead of rebuilt.
+      auto it = std::lower_bound(touching.begin(), touching.end(), key,
+                                 [](const Touch& t, uint64_t k) { return t.key < k; });
+      if (it != touching.end() && it->key == key) {
+        nowTouching.push_back(*it);
+        nowTouching.back().carried = true;
+      }
+      continue;
+    }
     Touch t;
     CollisionEvent& e = t.e;
-    e.colliderA = ColliderIdOf(c0);
-    e.colliderB = ColliderIdOf(c1);
-    uint32_t lo = std::min(e.colliderA.value, e.colliderB.value), hi = std::max(e.colliderA.value, e.colliderB.value);
-    t.key = (uint64_t(lo) << 32) | hi;
+    e.colliderA = idA;
+    e.colliderB = idB;
+    t.key = key;
     // A resting contact hovers around zero separation; once touching, a
     // pair stays so until it opens by more than kReleaseDistance, so one
     // landing is one enter.
@@ -143,19 +155,26 @@ void PhysicsWorld::Impl::BuildEvents() {
     e.relativeVelocity = FromBt(pointVel(o0) - pointVel(o1));
     nowTouching.push_back(t);
   }
-  std::stable_sort(nowTouching.begin(), nowTouching.end(), [](const Touch& a, const Touch& b) { return a.key < b.key; });
-  // Several manifolds of one pair (compound shapes): fold into the first.
-  size_t w = 0;
-  for (size_t r = 0; r < nowTouching.size(); ++r) {
-    if (w > 0 && nowTouching[w - 1].key == nowTouching[r].key) {
-      CollisionEvent& f = nowTouching[w - 1].e;
-      const CollisionEvent& g = nowTouching[r].e;
-      f.impulse += (f.colliderA == g.colliderA) ? g.impulse : -g.impulse;
+  // Sorted by key through a list of (key, index): the events themselves are large. Ties keep
+  // the manifolds' order, which the folding below relies on.
+  touchOrder.clear();
+  for (size_t k = 0; k < nowTouching.size(); ++k) touchOrder.emplace_back(nowTouching[k].key, static_cast<uint32_t>(k));
+  std::sort(touchOrder.begin(), touchOrder.end());
+  // Several manifolds of one pair (compound shapes): fold into the first. A pair taken over
+  // from the last step is folded already.
+  sortedTouching.clear();
+  for (const auto& [key, k] : touchOrder) {
+    const Touch& r = nowTouching[k];
+    if (!sortedTouching.empty() && sortedTouching.back().key == key) {
+      Touch& f = sortedTouching.back();
+      if (f.carried || r.carried) continue;
+      f.e.impulse += (f.e.colliderA == r.e.colliderA) ? r.e.impulse : -r.e.impulse;
     } else {
-      nowTouching[w++] = nowTouching[r];
+      sortedTouching.push_back(r);
     }
   }
-  nowTouching.resize(w);
+  for (Touch& t : sortedTouching) t.carried = false;
+  nowTouching.swap(sortedTouching);
   std::stable_sort(nowOverlapping.begin(), nowOverlapping.end(),
                    [](const Overlap& a, const Overlap& b) { return a.key < b.key; });
   nowOverlapping.erase(std::unique(nowOverlapping.begin(), nowOverlapping.end(),

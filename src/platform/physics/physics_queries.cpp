@@ -13,12 +13,57 @@ int PhysicsWorld::Impl::SolidObjectsOf(uint32_t bi) const {
 
 void PhysicsWorld::Impl::RecountRayObjects() const {
   raySolids = rayTriggers = 0;
+  rayCandidates.clear();
   for (uint32_t bi = 0; bi < bodies.size(); ++bi) {
-    if (!bodies[bi].alive) continue;
+    const BodySlot& b = bodies[bi];
+    if (!b.alive) continue;
     raySolids += SolidObjectsOf(bi);
-    for (uint32_t ci : bodies[bi].colliders) rayTriggers += colliders[ci].desc.isTrigger;
+    if (b.rb && !b.solids.empty()) rayCandidates.push_back({b.rb.get(), bi, false});
+    for (uint32_t ci : b.colliders) {
+      const ColliderSlot& c = colliders[ci];
+      rayTriggers += c.desc.isTrigger;
+      if (c.own && (c.desc.isTrigger || !InGrid(c))) rayCandidates.push_back({c.own.get(), bi, c.desc.isTrigger});
+    }
   }
   rayCountsDirty = false;
+}
+
+bool PhysicsWorld::Impl::RayMayMeetOthers(const Vec3& o, const Vec3& dir, float length, bool triggers,
+                                           int ignoreSlot) const {
+  constexpr float kSlack = 1e-3f;      // m around each box: a ray grazing one still goes to Bullet
+  constexpr float kRestSlack = 0.05f;  // m: a body falls asleep moving less than 1 m/s
+  for (const RayCandidate& k : rayCandidates) {
+    if (static_cast<int>(k.body) == ignoreSlot || (k.trigger && !triggers)) continue;
+    // The box where the object is now: the broadphase's lags a step behind a moving body, and
+    // is kept (with room for that last step's creep) for one at rest.
+    btVector3 lo, hi;
+    float slack = kSlack;
+    if (!k.object->isActive() && k.object->getBroadphaseHandle()) {
+      lo = k.object->getBroadphaseHandle()->m_aabbMin;
+      hi = k.object->getBroadphaseHandle()->m_aabbMax;
+      slack = kRestSlack;
+    } else {
+      k.object->getCollisionShape()->getAabb(k.object->getWorldTransform(), lo, hi);
+    }
+    float t0 = 0, t1 = length;
+    bool apart = false;
+    for (int a = 0; a < 3 && !apart; ++a) {
+      const float from = a == 0 ? o.x : a == 1 ? o.y : o.z;
+      const float d = a == 0 ? dir.x : a == 1 ? dir.y : dir.z;
+      const float mn = lo[a] - slack, mx = hi[a] + slack;
+      if (std::fabs(d) < 1e-12f) {
+        apart = from < mn || from > mx;
+        continue;
+      }
+      float ta = (mn - from) / d, tb = (mx - from) / d;
+      if (ta > tb) std::swap(ta, tb);
+      t0 = std::max(t0, ta);
+      t1 = std::min(t1, tb);
+      apart = t0 > t1;
+    }
+    if (!apart) return true;
+  }
+  return false;
 }
 
 void PhysicsWorld::Impl::RebuildGrid() const {
@@ -297,7 +342,9 @@ bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxD
   if (I.rayCountsDirty) I.RecountRayObjects();
   int others = I.raySolids - (ignoreSlot >= 0 ? I.SolidObjectsOf(static_cast<uint32_t>(ignoreSlot)) : 0) +
                (triggers == QueryTriggers::Collide ? I.rayTriggers : 0);
-  if (others > 0) I.world->rayTest(from, to, cb);
+  if (others > 0 && I.RayMayMeetOthers(origin, dir, gridHit >= 0 ? gridBest : maxDistance,
+                                        triggers == QueryTriggers::Collide, ignoreSlot))
+    I.world->rayTest(from, to, cb);
   if (!cb.bestObject && !cb.m_collisionObject && gridHit < 0) return false;
   if (gridHit >= 0 && !cb.bestObject && !cb.m_collisionObject) {
     if (hit) {

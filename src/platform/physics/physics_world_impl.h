@@ -104,6 +104,16 @@ struct PhysicsWorld::Impl {
   // broadphase walk is skipped.
   mutable bool rayCountsDirty = true;
   mutable int raySolids = 0, rayTriggers = 0;
+  // The collision objects a ray may meet outside the grid, so a ray that passes clear of all
+  // of their boxes skips Bullet's broadphase walk (a wheel's ray among loose cones).
+  struct RayCandidate {
+    const btCollisionObject* object;
+    uint32_t body;  // slot
+    bool trigger;
+  };
+  mutable std::vector<RayCandidate> rayCandidates;
+  // True when a segment from `o` along unit `dir` for `length` m may touch a candidate.
+  bool RayMayMeetOthers(const Vec3& o, const Vec3& dir, float length, bool triggers, int ignoreSlot) const;
   int SolidObjectsOf(uint32_t bi) const;
   void RecountRayObjects() const;
 
@@ -151,13 +161,15 @@ struct PhysicsWorld::Impl {
   // keep their capacity (no allocation per step with hundreds of contacts).
   struct Touch {
     uint64_t key;
-    CollisionEvent e;  // the event to report on exit
+    CollisionEvent e;      // the event to report on exit
+    bool carried = false;  // taken over from the last step (neither side moved): already folded
   };
   struct Overlap {
     uint64_t key;
     TriggerEvent e;
   };
-  std::vector<Touch> touching, nowTouching;
+  std::vector<Touch> touching, nowTouching, sortedTouching;
+  std::vector<std::pair<uint64_t, uint32_t>> touchOrder;  // key, index in nowTouching
   std::vector<Overlap> overlapping, nowOverlapping;
   bool WasTouching(uint64_t key) const;
   std::vector<CollisionEvent> collisionEvents;

@@ -7,6 +7,25 @@
 namespace engine {
 
 Bounds Bounds::Transformed(const Mat4& m) const {
+  const float* a = m.m;
+  if (a[3] == 0 && a[7] == 0 && a[11] == 0 && a[15] == 1) {
+    // Affine (every pose is): each world axis spans the sum of the smaller and of the larger
+    // product per local axis, the box of the eight corners at a fraction of the work.
+    Bounds out;
+    const float lo[3] = {min.x, min.y, min.z}, hi[3] = {max.x, max.y, max.z};
+    float omin[3], omax[3];
+    for (int i = 0; i < 3; ++i) {
+      omin[i] = omax[i] = a[12 + i];
+      for (int j = 0; j < 3; ++j) {
+        const float e = a[j * 4 + i] * lo[j], f = a[j * 4 + i] * hi[j];
+        omin[i] += std::min(e, f);
+        omax[i] += std::max(e, f);
+      }
+    }
+    out.min = {omin[0], omin[1], omin[2]};
+    out.max = {omax[0], omax[1], omax[2]};
+    return out;
+  }
   Bounds out;
   bool first = true;
   for (int i = 0; i < 8; ++i) {

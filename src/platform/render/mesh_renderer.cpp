@@ -85,7 +85,18 @@ Bounds MeshRenderer::bounds() const {
     Vec3 p = transform().position();
     return {p, p};
   }
-  return (*m)->bounds().Transformed(transform().localToWorldMatrix());
+  const Mesh* mesh = m->get();
+  uint64_t stamp = 0;
+  const Mat4& world = transform().worldMatrix(stamp);
+  const Bounds& local = mesh->bounds();
+  if (stamp != builtStamp_ || mesh != builtMesh_ || !(local.min == builtMeshBounds_.min) ||
+      !(local.max == builtMeshBounds_.max)) {
+    worldBounds_ = local.Transformed(world);
+    builtMeshBounds_ = local;
+    builtMesh_ = mesh;
+    builtStamp_ = stamp;
+  }
+  return worldBounds_;
 }
 
 void MeshRenderer::OnEnable() { RenderWorld::Add(RenderWorld::renderers(), this); }

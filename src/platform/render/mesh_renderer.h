@@ -69,6 +69,11 @@ class MeshRenderer : public Component {
   std::vector<bool> instanced_;
   bool visible_ = false;
   mutable Ref<MeshFilter> filter_;
+  // The world box as last computed and what it came from: static scenery keeps its box.
+  mutable Bounds worldBounds_;
+  mutable Bounds builtMeshBounds_;
+  mutable const Mesh* builtMesh_ = nullptr;
+  mutable uint64_t builtStamp_ = 0;
 };
 
 }  // namespace engine

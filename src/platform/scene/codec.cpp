@@ -48,6 +48,28 @@ const char* KindName(const Json& j) {
 void Mismatch(const Json& j, const char* expected, LoadContext& ctx) {
   ctx.error(std::string("expected ") + expected + ", found " + KindName(j));
 }
+
+// A whole number within [lo, hi], written as an integer or as a whole float ("3" and "3.0" are
+// the same number to a content author, and both must fit the field).
+bool ReadWhole(const Json& j, long long lo, long long hi, long long& out, LoadContext& ctx) {
+  if (j.is_number_unsigned()) {
+    const unsigned long long u = j.get<unsigned long long>();
+    if (hi < 0 || u > static_cast<unsigned long long>(hi)) return ctx.error("integer out of range"), false;
+    out = static_cast<long long>(u);
+  } else if (j.is_number_integer()) {
+    out = j.get<long long>();
+  } else if (j.is_number_float()) {
+    const double d = j.get<double>();
+    if (!std::isfinite(d) || std::floor(d) != d) return Mismatch(j, "an integer", ctx), false;
+    // Beyond +-2^63 no long long holds it; the bounds of the field decide below.
+    if (d < -9.2e18 || d > 9.2e18) return ctx.error("integer out of range"), false;
+    out = static_cast<long long>(d);
+  } else {
+    return Mismatch(j, "an integer", ctx), false;
+  }
+  if (out < lo || out > hi) return ctx.error("integer out of range"), false;
+  return true;
+}
 bool ReadFloats(const Json& j, float* out, size_t minN, size_t maxN, const char* what, LoadContext& ctx) {
   if (!j.is_array() || j.size() < minN || j.size() > maxN) {
     Mismatch(j, what, ctx);
@@ -65,33 +87,40 @@ bool ReadFloats(const Json& j, float* out, size_t minN, size_t maxN, const char*
 }  // namespace
 
 void Codec<int>::read(const Json& j, int& v, LoadContext& ctx) {
-  if (j.is_number_integer() || j.is_number_unsigned()) {
-    long long x = j.get<long long>();
-    if (x < INT32_MIN || x > INT32_MAX) return ctx.error("integer out of range");
-    v = static_cast<int>(x);
-  } else if (j.is_number_float() && std::floor(j.get<double>()) == j.get<double>()) {
-    v = static_cast<int>(j.get<double>());
-  } else {
-    Mismatch(j, "an integer", ctx);
-  }
+  long long x = 0;
+  if (ReadWhole(j, INT32_MIN, INT32_MAX, x, ctx)) v = static_cast<int>(x);
 }
 void Codec<int>::write(const int& v, Json& out) { out = v; }
 
 void Codec<int64_t>::read(const Json& j, int64_t& v, LoadContext& ctx) {
-  if (j.is_number_integer() || j.is_number_unsigned()) v = j.get<int64_t>();
-  else if (j.is_string()) {
+  if (j.is_string()) {
+    // Tick counts and the like are written as decimal text; all of it must be the number.
+    const std::string s = j.get<std::string>();
+    size_t used = 0;
     try {
-      v = std::stoll(j.get<std::string>());
+      const long long x = std::stoll(s, &used);
+      if (used == s.size()) {
+        v = x;
+        return;
+      }
+    } catch (const std::out_of_range&) {
+      ctx.error("integer out of range");
+      return;
     } catch (...) {
-      ctx.error("expected an integer");
     }
-  } else Mismatch(j, "an integer", ctx);
+    ctx.error("expected an integer");
+    return;
+  }
+  long long x = 0;
+  if (ReadWhole(j, INT64_MIN, INT64_MAX, x, ctx)) v = x;
 }
 void Codec<int64_t>::write(const int64_t& v, Json& out) { out = v; }
 
 void Codec<float>::read(const Json& j, float& v, LoadContext& ctx) {
-  if (j.is_number()) v = j.get<float>();
-  else Mismatch(j, "a number", ctx);
+  if (!j.is_number()) return Mismatch(j, "a number", ctx);
+  const double d = j.get<double>();
+  if (!(std::fabs(d) <= 3.4028234663852886e38)) return ctx.error("number out of range");
+  v = static_cast<float>(d);
 }
 void Codec<float>::write(const float& v, Json& out) { out = v; }
 
@@ -103,7 +132,7 @@ void Codec<double>::write(const double& v, Json& out) { out = v; }
 
 void Codec<bool>::read(const Json& j, bool& v, LoadContext& ctx) {
   if (j.is_boolean()) v = j.get<bool>();
-  else if (j.is_number_integer() && (j.get<int>() == 0 || j.get<int>() == 1)) v = j.get<int>() == 1;
+  else if (j.is_number_integer() && (j.get<long long>() == 0 || j.get<long long>() == 1)) v = j.get<long long>() == 1;
   else Mismatch(j, "a bool", ctx);
 }
 void Codec<bool>::write(const bool& v, Json& out) { out = v; }
@@ -221,7 +250,10 @@ std::string TypeNameOf(std::type_index t) {
 }
 
 int ReadEnum(const Json& j, std::type_index type, LoadContext& ctx) {
-  if (j.is_number_integer()) return j.get<int>();
+  if (j.is_number()) {
+    long long x = 0;
+    return ReadWhole(j, INT32_MIN, INT32_MAX, x, ctx) ? static_cast<int>(x) : 0;
+  }
   if (j.is_string()) {
     int v = 0;
     if (EnumRegistry::Lookup(type, j.get<std::string>(), v)) return v;

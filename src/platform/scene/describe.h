@@ -78,6 +78,20 @@ struct ArgTraits<Ref<GameObject>> {
     return r ? *r : Ref<GameObject>();
   }
 };
+// Passes everything on to the file's context and counts the faults.
+struct CountingContext : LoadContext {
+  explicit CountingContext(LoadContext& c) : inner(c) {}
+  void error(const std::string& message) override {
+    ++faults;
+    inner.error(message);
+  }
+  void deferRef(const std::string& path, std::function<std::string(GameObject*)> assign) override {
+    inner.deferRef(path, std::move(assign));
+  }
+  GameObject* resource(const std::string& path) override { return inner.resource(path); }
+  LoadContext& inner;
+  int faults = 0;
+};
 }  // namespace detail
 
 template <class T>
@@ -99,6 +113,27 @@ class Describer {
       Codec<M>::copy(static_cast<T*>(dst)->*member, static_cast<const T*>(src)->*member, ctx);
     };
     info_.fields.push_back(std::move(f));
+    return *this;
+  }
+
+  // A number field whose content must lie within [lowest, highest]: a value outside is a fault of
+  // the file, reported with the field like any other.
+  template <class M, class C>
+  Describer& bounded(const char* name, M C::*member, M lowest, M highest, const char* doc = "") {
+    field(name, member, doc);
+    FieldInfo& f = info_.fields.back();
+    f.read = [member, lowest, highest](const Json& j, void* self, LoadContext& ctx) {
+      M value = static_cast<T*>(self)->*member;
+      detail::CountingContext counting(ctx);
+      Codec<M>::read(j, value, counting);
+      if (counting.faults) return;
+      if (value < lowest || value > highest) {
+        ctx.error("must be between " + std::to_string(lowest) + " and " + std::to_string(highest) + ", found " +
+                  std::to_string(value));
+        return;
+      }
+      static_cast<T*>(self)->*member = value;
+    };
     return *this;
   }
 

@@ -8,12 +8,14 @@
 #include "platform/core/world.h"
 #include "platform/scene/codec.h"
 #include "platform/scene/resources.h"
+#include "platform/system/content_faults.h"
 
 namespace engine {
 
 namespace {
 
 int gLastErrors = 0;
+constexpr int kMaxObjectNesting = 256;
 
 struct Deferred {
   std::string path;
@@ -75,6 +77,7 @@ class FileContext : public LoadContext {
   }
 
   int errors = 0;
+  int depth = 0;  // objects open in BuildObject
   std::vector<Deferred> deferred;
   std::vector<GameObject*> roots;
 
@@ -228,6 +231,17 @@ GameObject* BuildObject(const Json& j, Transform* parent, Scene& scene, FileCont
     }
   }
   std::string path = parentPath.empty() ? name : parentPath + "/" + name;
+  // Children nest by recursion here; a file this deep is a fault, not a stack to exhaust.
+  if (++ctx.depth > kMaxObjectNesting) {
+    --ctx.depth;
+    ctx.setPath(path);
+    ctx.error("objects nested deeper than " + std::to_string(kMaxObjectNesting) + " levels");
+    return nullptr;
+  }
+  struct DepthGuard {
+    FileContext& c;
+    ~DepthGuard() { --c.depth; }
+  } depthGuard{ctx};
   World& w = World::get();
   GameObject* go = nullptr;
   if (auto it = j.find("template"); it != j.end()) {
@@ -310,7 +324,9 @@ bool ParseFile(const std::string& filePath, Json& doc) {
   try {
     doc = Json::parse(in, nullptr, true, /*ignore_comments=*/true);
   } catch (const std::exception& e) {
-    Log::Error("{0}: not valid JSON: {1}", filePath, e.what());
+    const std::string line = filePath + ": not valid JSON: " + JsonParseErrorText(e.what());
+    Log::Error("{0}", line);
+    NoteContentFault(line);
     ++gLastErrors;
     return false;
   }
@@ -347,7 +363,9 @@ bool SceneLoader::LoadSceneText(const std::string& text, const std::string& labe
   try {
     doc = Json::parse(text, nullptr, true, true);
   } catch (const std::exception& e) {
-    Log::Error("{0}: not valid JSON: {1}", label, e.what());
+    const std::string line = label + ": not valid JSON: " + JsonParseErrorText(e.what());
+    Log::Error("{0}", line);
+    NoteContentFault(line);
     gLastErrors = 1;
     return false;
   }

@@ -85,6 +85,10 @@ void Resources::SetContentRoot(const std::string& dir) {
   index() = Index{};
 }
 
+namespace {
+constexpr size_t kMaxTemplateNesting = 256;
+}  // namespace
+
 GameObject* Resources::LoadTemplate(const std::string& path) {
   std::string key = Normalize(path);
   auto& cache = templates();
@@ -97,8 +101,27 @@ GameObject* Resources::LoadTemplate(const std::string& path) {
     Log::Error("Resources: no template \"{0}\" under {1}/resources", path, root());
     return nullptr;
   }
+  // Templates being loaded, outermost first: one that asks for itself (through its own
+  // "template", a {"res": ...} field, or other templates) would recurse without end.
+  static std::vector<std::string> loading;
+  auto chain = [&] {
+    std::string out;
+    for (const std::string& name : loading) out += name + " -> ";
+    return out + path;
+  };
+  for (const std::string& name : loading)
+    if (Normalize(name) == key) {
+      Log::Error("Resources: template cycle: {0}", chain());
+      return nullptr;
+    }
+  if (loading.size() >= kMaxTemplateNesting) {
+    Log::Error("Resources: templates nested deeper than {0}: {1}", kMaxTemplateNesting, chain());
+    return nullptr;
+  }
+  loading.push_back(path);
   World& w = World::get();
   GameObject* t = SceneLoader::LoadTemplateFile(file, w.assetScene());
+  loading.pop_back();
   if (!t) return nullptr;
   w.finishBuild(t);  // assets never become active: no callbacks run
   cache[key] = Ref<GameObject>(t);

@@ -2,6 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -73,11 +76,12 @@ struct KeyValueStore::Impl {
   ValueMap values;
   KeySet dirty;           // keys written or deleted since the last Save
   bool clearAll = false;  // DeleteAll since the last Save: the file's rows go first
+  bool readOnly = false;  // opened to look only: Save() refuses pending changes
 
   ~Impl() { Close(); }  // statements must be finalized before the connection closes
 
   void Touch(std::string_view key) {
-    if (db && dirty.find(key) == dirty.end()) dirty.emplace(key);
+    if ((db || readOnly) && dirty.find(key) == dirty.end()) dirty.emplace(key);
   }
 
   Value* Find(std::string_view key) {
@@ -107,6 +111,60 @@ struct KeyValueStore::Impl {
     return false;
   }
 
+  // SQLite's quick consistency check: "ok", or what is wrong (the result code in *rc).
+  std::string QuickCheck(int* rc) const {
+    Statement check;
+    if (!check.Prepare(db, "PRAGMA quick_check")) {
+      *rc = sqlite3_errcode(db);
+      return SqliteMessage(db, "quick_check");
+    }
+    std::string result;
+    int step;
+    while ((step = sqlite3_step(check.get())) == SQLITE_ROW) {
+      if (!result.empty()) result += "; ";
+      const unsigned char* text = sqlite3_column_text(check.get(), 0);
+      result += text ? reinterpret_cast<const char*>(text) : "";
+    }
+    if (step != SQLITE_DONE) {
+      *rc = step;
+      return SqliteMessage(db, "quick_check");
+    }
+    *rc = result == "ok" ? SQLITE_OK : SQLITE_CORRUPT;
+    return result;
+  }
+
+  // Opens the file to read only, never creating or changing a file, checks it and reads every row.
+  int OpenReadOnlyAndLoad(std::string* error) {
+    readOnly = true;
+    // Without a journal nobody is writing and the file alone is the store: read it as immutable,
+    // which creates no journal or index file. With one, read through it (the game may be running).
+    std::filesystem::path wal = path;
+    wal += "-wal";
+    std::error_code ec;
+    const bool journal = std::filesystem::exists(wal, ec);
+    int rc = SQLITE_CANTOPEN;
+    if (journal) rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    int checked = SQLITE_OK;
+    std::string check;
+    if (rc == SQLITE_OK) check = QuickCheck(&checked);
+    if (rc != SQLITE_OK || checked == SQLITE_CANTOPEN || checked == SQLITE_READONLY) {
+      if (db) sqlite3_close(db);
+      db = nullptr;
+      const std::string uri = "file:" + path.string() + "?immutable=1";
+      rc = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+      if (rc != SQLITE_OK) {
+        if (error) *error = SqliteMessage(db, "cannot open the store");
+        return rc;
+      }
+      check = QuickCheck(&checked);
+    }
+    if (checked != SQLITE_OK) {
+      if (error) *error = "the store is damaged (" + check + ")";
+      return checked == SQLITE_NOTADB ? SQLITE_NOTADB : SQLITE_CORRUPT;
+    }
+    return LoadRows(error);
+  }
+
   // Opens the file, sets the journal up, creates the table and reads every row.
   // Returns the SQLite result code of the first failure (SQLITE_OK when all went well).
   int OpenAndLoad(std::string* error) {
@@ -117,6 +175,13 @@ struct KeyValueStore::Impl {
       return rc;
     }
     sqlite3_extended_result_codes(db, 0);
+    // A file that is not a database or is damaged is found here, before anything is written.
+    int checked = SQLITE_OK;
+    const std::string check = QuickCheck(&checked);
+    if (checked != SQLITE_OK) {
+      if (error) *error = "quick_check: " + check;
+      return checked == SQLITE_NOTADB ? SQLITE_NOTADB : SQLITE_CORRUPT;
+    }
     if (sqlite3_db_readonly(db, "main") == 1) {
       if (error) *error = "the store file is read-only";
       return SQLITE_READONLY;
@@ -139,7 +204,20 @@ struct KeyValueStore::Impl {
       return rc;
     }
     sqlite3_exec(db, ("PRAGMA user_version=" + std::to_string(kSchemaVersion)).c_str(), nullptr, nullptr, nullptr);
+    rc = LoadRows(error);
+    if (rc != SQLITE_OK) return rc;
+    if (!upsert.Prepare(db,
+                        "INSERT INTO entries(key, kind, value) VALUES(?1, ?2, ?3) "
+                        "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value") ||
+        !erase.Prepare(db, "DELETE FROM entries WHERE key = ?1") || !eraseAll.Prepare(db, "DELETE FROM entries")) {
+      if (error) *error = SqliteMessage(db, "cannot prepare the store");
+      return sqlite3_errcode(db);
+    }
+    return SQLITE_OK;
+  }
 
+  int LoadRows(std::string* error) {
+    int rc;
     Statement select;
     if (!select.Prepare(db, "SELECT key, kind, value FROM entries")) {
       if (error) *error = SqliteMessage(db, "cannot read the store");
@@ -173,13 +251,6 @@ struct KeyValueStore::Impl {
       if (error) *error = SqliteMessage(db, "cannot read the store");
       values.clear();
       return rc;
-    }
-    if (!upsert.Prepare(db,
-                        "INSERT INTO entries(key, kind, value) VALUES(?1, ?2, ?3) "
-                        "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value") ||
-        !erase.Prepare(db, "DELETE FROM entries WHERE key = ?1") || !eraseAll.Prepare(db, "DELETE FROM entries")) {
-      if (error) *error = SqliteMessage(db, "cannot prepare the store");
-      return sqlite3_errcode(db);
     }
     return SQLITE_OK;
   }
@@ -229,37 +300,143 @@ struct KeyValueStore::Impl {
 KeyValueStore::KeyValueStore(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 KeyValueStore::~KeyValueStore() {
-  if (impl_) Save(nullptr);
+  if (impl_ && !impl_->readOnly) Save(nullptr);
 }
+
+namespace {
+
+// The store can hold an old plain password: only the player may read it or its copies.
+constexpr auto kPrivateFile = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
+
+void MakePrivate(const std::filesystem::path& file) {
+  std::error_code ec;
+  if (std::filesystem::exists(file, ec)) std::filesystem::permissions(file, kPrivateFile, ec);
+}
+
+// The store file and its journals; SQLite gives new journals the mode of the store file.
+void MakeStorePrivate(const std::filesystem::path& file) {
+  if (!std::filesystem::exists(file)) {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0) ::close(fd);
+  }
+  for (const char* suffix : {"", "-wal", "-shm"}) {
+    std::filesystem::path f = file;
+    f += suffix;
+    MakePrivate(f);
+  }
+}
+
+std::string UnixSeconds() {
+  return std::to_string(
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
+}
+
+// Copies the whole database `from` into a fresh file `to` with SQLite's backup API, so a copy
+// taken while the journal holds pages is still one consistent database.
+bool CopyDatabase(sqlite3* from, const std::filesystem::path& to, std::string* error) {
+  std::filesystem::path temp = to;
+  temp += ".tmp";
+  std::error_code ec;
+  std::filesystem::remove(temp, ec);
+  MakeStorePrivate(temp);
+  sqlite3* dest = nullptr;
+  bool ok = sqlite3_open_v2(temp.c_str(), &dest, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                            nullptr) == SQLITE_OK;
+  if (ok) {
+    // A fresh file renamed into place once whole needs no journal of its own; one sync below
+    // puts it on disk before the rename.
+    sqlite3_exec(dest, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;", nullptr, nullptr, nullptr);
+    sqlite3_backup* backup = sqlite3_backup_init(dest, "main", from, "main");
+    ok = backup && sqlite3_backup_step(backup, -1) == SQLITE_DONE;
+    if (sqlite3_backup_finish(backup) != SQLITE_OK) ok = false;
+  }
+  if (!ok && error) *error = SqliteMessage(dest, "cannot copy the store");
+  sqlite3_close(dest);
+  if (ok) {
+    const int fd = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
+    ok = fd >= 0 && ::fsync(fd) == 0;
+    if (fd >= 0) ::close(fd);
+    if (!ok && error) *error = "cannot sync " + temp.string();
+  }
+  if (ok) std::filesystem::rename(temp, to, ec);
+  if (!ok || ec) {
+    std::filesystem::remove(temp, ec);
+    if (ok && error) *error = "cannot replace " + to.string();
+    return false;
+  }
+  MakePrivate(to);
+  return true;
+}
+
+}  // namespace
 
 std::unique_ptr<KeyValueStore> KeyValueStore::Open(const std::filesystem::path& folder, std::string* error,
                                                    std::string* warning) {
   if (warning) warning->clear();
   if (!EnsureFolder(folder, error)) return nullptr;
+  std::error_code ec;
+  std::filesystem::permissions(folder, std::filesystem::perms::owner_all, ec);
   auto impl = std::make_unique<Impl>();
   impl->path = folder / kFileName;
+  std::filesystem::path backup = impl->path;
+  backup += kBackupSuffix;
+  MakeStorePrivate(impl->path);
   std::string why;
   int rc = impl->OpenAndLoad(&why);
+  bool restored = false;
   if (rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT) {
-    // Keep the damaged file for a post-mortem, and give the player a working store.
+    // Keep the damaged file for a post-mortem, and give the player the last good copy.
     impl->Close();
-    auto stamp = std::to_string(std::chrono::duration_cast<std::chrono::seconds>(
-                                    std::chrono::system_clock::now().time_since_epoch())
-                                    .count());
-    std::error_code ec;
+    const std::string stamp = UnixSeconds();
     for (const char* suffix : {"", "-wal", "-shm"}) {
       std::filesystem::path from = impl->path;
       from += suffix;
       std::filesystem::path to = impl->path;
       to += std::string(".broken-") + stamp + suffix;
-      if (std::filesystem::exists(from, ec)) std::filesystem::rename(from, to, ec);
+      if (std::filesystem::exists(from, ec)) {
+        std::filesystem::rename(from, to, ec);
+        MakePrivate(to);
+      }
     }
-    if (warning) *warning = "the store " + impl->path.string() + " was unreadable (" + why + "); moved aside as .broken-" +
-                            stamp + ", starting empty";
+    std::string note = "the store " + impl->path.string() + " was damaged (" + why + "); moved aside as .broken-" + stamp;
+    sqlite3* good = nullptr;
+    if (std::filesystem::exists(backup, ec) &&
+        sqlite3_open_v2(backup.c_str(), &good, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK &&
+        CopyDatabase(good, impl->path, nullptr)) {
+      restored = true;
+      note += ", the copy taken at the start of the last good session is back";
+    } else {
+      note += ", starting empty";
+    }
+    sqlite3_close(good);
+    if (warning) *warning = note;
+    MakeStorePrivate(impl->path);
     why.clear();
     rc = impl->OpenAndLoad(&why);
   }
   if (rc != SQLITE_OK) {
+    if (error) *error = impl->path.string() + ": " + why;
+    return nullptr;
+  }
+  // A store that passed its check is the new last good copy (a restored one is that copy already).
+  std::string copyError;
+  if (!restored && !CopyDatabase(impl->db, backup, &copyError) && warning)
+    *warning += (warning->empty() ? "" : "; ") + copyError;
+  if (error) error->clear();
+  return std::unique_ptr<KeyValueStore>(new KeyValueStore(std::move(impl)));
+}
+
+std::unique_ptr<KeyValueStore> KeyValueStore::OpenReadOnly(const std::filesystem::path& folder, std::string* error) {
+  auto impl = std::make_unique<Impl>();
+  impl->readOnly = true;
+  impl->path = folder / kFileName;
+  std::error_code ec;
+  if (!std::filesystem::exists(impl->path, ec)) {
+    if (error) error->clear();
+    return std::unique_ptr<KeyValueStore>(new KeyValueStore(std::move(impl)));  // nothing saved yet
+  }
+  std::string why;
+  if (impl->OpenReadOnlyAndLoad(&why) != SQLITE_OK) {
     if (error) *error = impl->path.string() + ": " + why;
     return nullptr;
   }
@@ -331,6 +508,11 @@ void KeyValueStore::DeleteAll() {
 bool KeyValueStore::Save(std::string* error) {
   Impl& m = *impl_;
   if (error) error->clear();
+  if (m.readOnly) {
+    if (m.dirty.empty() && !m.clearAll) return true;
+    if (error) *error = "the store was opened to read only";
+    return false;
+  }
   if (!m.db || (m.dirty.empty() && !m.clearAll)) return true;
   // IMMEDIATE takes the write lock up front, so a busy file fails here and not half-way.
   if (!m.Exec("BEGIN IMMEDIATE", error)) return false;

@@ -35,11 +35,20 @@ class KeyValueStore {
   // File name of the store inside its folder.
   static constexpr const char* kFileName = "prefs.sqlite";
 
-  // Opens the store in `folder` (created when missing). nullptr with *error set when the file
-  // cannot be opened or written. A file that is not a readable database is moved aside as
-  // "<name>.broken-<unix seconds>" and an empty store takes its place; *warning says so.
+  // The last good copy beside it: "prefs.sqlite.backup".
+  static constexpr const char* kBackupSuffix = ".backup";
+
+  // Opens the store in `folder` (created when missing, mode 0700; the store, its journals and
+  // copies are 0600). nullptr with *error set when the file cannot be opened or written. A file
+  // that fails SQLite's quick check is moved aside as "<name>.broken-<unix seconds>" and the last
+  // good copy takes its place (an empty store when there is none); *warning says so. A store that
+  // passes becomes the last good copy, so a damaged save loses at most one session.
   static std::unique_ptr<KeyValueStore> Open(const std::filesystem::path& folder, std::string* error,
                                              std::string* warning = nullptr);
+  // Opens the store to read only: no file or folder is created, moved or changed, and Save()
+  // refuses changes. A missing store reads as empty; a damaged or unreadable one gives nullptr
+  // with *error. A store in a read-only folder reads normally.
+  static std::unique_ptr<KeyValueStore> OpenReadOnly(const std::filesystem::path& folder, std::string* error);
   // A store without a file: Save() keeps nothing. The fallback when the folder is unusable.
   static std::unique_ptr<KeyValueStore> InMemory();
 

@@ -11,6 +11,8 @@ struct Stores {
   std::unique_ptr<KeyValueStore> prefs;
   std::unique_ptr<SecureStore> credentials;
   SecureStore::Options credentialOptions;
+  bool prefsReadOnly = false;
+  bool prefsUnreadable = false;
   std::string status;
 
   void Note(const std::string& line) {
@@ -30,6 +32,15 @@ Stores& Get() {
 
 KeyValueStore& PrefsStore() {
   Stores& s = Get();
+  if (!s.prefs && s.prefsReadOnly) {
+    std::string error;
+    s.prefs = KeyValueStore::OpenReadOnly(DataFolder(), &error);
+    if (!s.prefs) {
+      s.prefsUnreadable = true;
+      s.Note("save store unreadable: " + error);
+      s.prefs = KeyValueStore::InMemory();
+    }
+  }
   if (!s.prefs) {
     std::string error, warning;
     s.prefs = KeyValueStore::Open(DataFolder(), &error, &warning);
@@ -54,6 +65,10 @@ SecureStore& CredentialStore() {
 
 void SetCredentialStoreOptions(const SecureStore::Options& options) { Get().credentialOptions = options; }
 
+void SetPrefsStoreReadOnly(bool readOnly) { Get().prefsReadOnly = readOnly; }
+
+bool PrefsStoreUnreadable() { return Get().prefsUnreadable; }
+
 void CloseDefaultStores() {
   Stores& s = Get();
   if (s.prefs) {
@@ -62,6 +77,7 @@ void CloseDefaultStores() {
   }
   s.prefs.reset();
   s.credentials.reset();
+  s.prefsUnreadable = false;
 }
 
 std::string DefaultStoreStatus() { return Get().status; }

@@ -18,6 +18,12 @@ SecureStore& CredentialStore();
 // Options for the next opening of CredentialStore() (tests use the vault alone).
 void SetCredentialStoreOptions(const SecureStore::Options& options);
 
+// The next opening of PrefsStore() reads only: nothing on disk is created, moved or changed
+// (commands that only look). A damaged or unreadable store then stands in empty and
+// PrefsStoreUnreadable() says so.
+void SetPrefsStoreReadOnly(bool readOnly);
+bool PrefsStoreUnreadable();
+
 // Saves and closes both; the next use opens them again, in the data folder of that moment.
 // Called at quit, and by tests between cases.
 void CloseDefaultStores();

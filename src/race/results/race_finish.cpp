@@ -5,11 +5,13 @@
 
 #include "cars/car_manager.h"
 #include "cars/game_manager.h"
+#include "environment/credits.h"
 #include "environment/game_environment.h"
 #include "environment/my_player_prefs.h"
 #include "environment/pref_keys.h"
 #include "environment/race_environment.h"
 #include "environment/ui_refs.h"
+#include "race/race_hooks.h"
 #include "race/race_links.h"
 #include "race/tier_flags.h"
 #include "platform/audio/audio_source.h"
@@ -37,7 +39,30 @@ std::string Two(int v) {
 
 }  // namespace
 
+void OnlineFinish::Start() {
+  Instance = Ref<OnlineFinish>(this);
+  const int ghost = RaceHooks::GhostScore ? RaceHooks::GhostScore() : 0;
+  const bool won = Won(RaceEnvironment::RaceScore, ghost);
+  for (auto* o : {&LocWin, &Loose, &Up}) Show(*o, won);
+  for (auto* o : {&LocLoose, &Win, &Down}) Show(*o, !won);
+  if (LocalTime && GhostTime) GhostTime->text = LocalTime->text;
+  RaceEnvironment::OpenOnline = true;  // the menu reopens the online screen
+}
+
+void OnlineFinish::OnDestroy() {
+  if (Instance.get() == this) Instance = {};
+}
+
 void OnlineFinish::describe(engine::Describer<OnlineFinish>& d) {
+  d.field("LocalTime", &OnlineFinish::LocalTime, "text: time of the run");
+  d.field("GhostTime", &OnlineFinish::GhostTime, "text: time shown for the ghost");
+  d.field("LocWin", &OnlineFinish::LocWin, "shown when the run won");
+  d.field("LocLoose", &OnlineFinish::LocLoose, "shown when the run lost");
+  d.field("Win", &OnlineFinish::Win, "shown when the ghost won");
+  d.field("Loose", &OnlineFinish::Loose, "shown when the ghost lost");
+  d.field("Up", &OnlineFinish::Up, "shown when the run won");
+  d.field("Down", &OnlineFinish::Down, "shown when the run lost");
+  d.field("LoadingPref", &OnlineFinish::LoadingPref, "loading screen template");
   d.field("NewPosition", &OnlineFinish::NewPosition, "text: new leaderboard position or error");
   d.field("PlayBtn", &OnlineFinish::PlayBtn, "shown once the position is known");
 }
@@ -116,7 +141,7 @@ void RaceFinish::Open() {
       winLook();
       const int car = RaceEnvironment::SecretCarId;
       if (car == -1 || MyPlayerPrefs::GetInt(PrefKeys::CarOwned(car), 0) != 0) Show(SecretCarTxt, false);
-      WinMoney += RaceEnvironment::Credits;
+      WinMoney = AddCredits(WinMoney, RaceEnvironment::Credits);
       RefreshCredits();
     } else {
       Show(WinObj, false);
@@ -182,11 +207,11 @@ void RaceFinish::addMoney() {
     MyPlayerPrefs::SetInt(CompletionKey(RaceEnvironment::Challenge_ID, type), 1);
   }
   if (GameManager* gm = GameManager::Instance.get()) {
-    gm->Player_Money(gm->Player_Money() + WinMoney);
+    gm->Player_Money(AddCredits(gm->Player_Money(), WinMoney));
     gm->Save_Game();
   } else {
     // No player state loaded (a bare track): the store still gets the credits.
-    MyPlayerPrefs::SetInt("Player_Money", MyPlayerPrefs::GetInt("Player_Money", 0) + WinMoney);
+    MyPlayerPrefs::SetInt("Player_Money", AddCredits(MyPlayerPrefs::GetInt("Player_Money", 0), WinMoney));
     MyPlayerPrefs::Save();
   }
 }

@@ -21,12 +21,22 @@ class Image;
 class SoundPlayer;
 struct TopEntry;
 
-// The online block of the online results template.
+// The online block of the online results template: the run against the ghost raced (won only
+// when strictly above it), and the new leaderboard position once the run is submitted.
 class OnlineFinish : public engine::Component {
  public:
+  static inline engine::Ref<OnlineFinish> Instance;
+  engine::Ref<engine::Text> LocalTime, GhostTime;
   engine::Ref<engine::Text> NewPosition;     // the player's new position, or the error message
+  engine::Ref<engine::GameObject> LocWin, LocLoose, Win, Loose, Up, Down;  // indicators
+  engine::Ref<engine::GameObject> LoadingPref;
   engine::Ref<engine::GameObject> PlayBtn;   // shown once the position is known
 
+  // The run beat the ghost: strictly more points (a tie loses).
+  static bool Won(int runScore, int ghostScore) { return runScore > ghostScore; }
+
+  void Start() override;
+  void OnDestroy() override;
   static void describe(engine::Describer<OnlineFinish>& d);
 };
 

@@ -177,6 +177,72 @@ TEST_F(Scenes, FaultyFileLogsOneLinePerFaultAndKeepsNothing) {
   EXPECT_TRUE(log.contains("Probe has no bindable operation Nothing"));
 }
 
+// An integer field takes a whole number written either way, and refuses one that does not fit
+// whichever way it is written (never a wrapped or undefined value).
+TEST_F(Scenes, NumbersAreRangeCheckedAsIntegersAndAsWholeFloats) {
+  struct Case {
+    const char* field;
+    const char* json;
+    bool ok;
+    int count;
+  } cases[] = {
+      {"count", "7", true, 7},
+      {"count", "7.0", true, 7},
+      {"count", "-2147483648", true, INT32_MIN},
+      {"count", "2147483647.0", true, INT32_MAX},
+      {"count", "2147483648", false, 3},
+      {"count", "2147483648.0", false, 3},
+      {"count", "-2147483649.0", false, 3},
+      {"count", "1e20", false, 3},
+      {"count", "18446744073709551615", false, 3},  // would read as -1 through a signed cast
+      {"count", "7.5", false, 3},
+      {"drive", "1.0", true, 3},
+      {"drive", "4294967297", false, 3},
+      {"speed", "1e300", false, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.field) + " = " + c.json);
+    cstest::LogCapture log;
+    auto roots = h.loadSceneText(std::string(R"({"objects": [{"name": "N", "components": [{"type": "Probe", ")") +
+                                 c.field + "\": " + c.json + "}]}]}");
+    ASSERT_EQ(roots.size(), c.ok ? 1u : 0u) << log.joined();
+    if (c.ok) {
+      EXPECT_EQ(roots[0]->GetComponent<Probe>()->count, c.count);
+      DestroyImmediate(roots[0]);
+    } else {
+      EXPECT_TRUE(log.contains(std::string("components[0].") + c.field)) << log.joined();
+    }
+  }
+}
+
+// A template that includes itself, at once or through others, or refers to itself in a field, is a
+// cycle named with its chain; a tree nested past 256 levels is refused. Never a stack overflow.
+TEST_F(Scenes, TemplateCyclesAndDeepNestingAreRefusedWithTheirChain) {
+  Write(root / "resources/Loop/A.json", R"({"name": "A", "children": [{"template": "Loop/B"}]})");
+  Write(root / "resources/Loop/B.json", R"({"name": "B", "children": [{"template": "Loop/A"}]})");
+  Write(root / "resources/Loop/Self.json", R"({"name": "Self", "children": [{"template": "Loop/Self"}]})");
+  Write(root / "resources/Loop/Field.json", R"({"name": "Field", "components": [{"type": "Probe", "prefab": {"res": "Loop/Field"}}]})");
+  std::string deep = R"({"name": "L0")";
+  for (int i = 1; i <= 300; ++i) deep += R"(, "children": [{"name": "L)" + std::to_string(i) + "\"";
+  for (int i = 1; i <= 300; ++i) deep += "}]";
+  Write(root / "resources/Loop/Deep.json", deep + "}");
+  struct Case {
+    const char* path;
+    const char* message;
+  } cases[] = {
+      {"Loop/A", "template cycle: Loop/A -> Loop/B -> Loop/A"},
+      {"Loop/Self", "template cycle: Loop/Self -> Loop/Self"},
+      {"Loop/Field", "template cycle: Loop/Field -> Loop/Field"},
+      {"Loop/Deep", "objects nested deeper than 256 levels"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    cstest::LogCapture log;
+    EXPECT_EQ(Resources::LoadTemplate(c.path), nullptr);
+    EXPECT_TRUE(log.contains(c.message)) << log.joined();
+  }
+}
+
 TEST_F(Scenes, DescribedFieldsCarryDefaultsAndDocs) {
   const TypeInfo* t = TypeRegistry::Find("Probe");
   ASSERT_NE(t, nullptr);

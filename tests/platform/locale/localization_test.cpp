@@ -69,12 +69,17 @@ TEST(Localization, BadFilesAreReportedAndTheRestStillWorks) {
                                         "textures":{"Flag":"textures/flag_en.png"}})";
   std::ofstream(dir / "de.json") << R"({"language":"de","aliases":["Deutsch"],"texts":{"Hello":"Hallo"}})";
   std::ofstream(dir / "fr.json") << "{ not json";
+  std::ofstream(dir / "es.json") << R"({"language": "es", "texts": {"Big": 772e9269060}})";  // no double holds it
+  std::ofstream(dir / "it.json") << R"({"language": true, "texts": {"Hello": "Ciao"}})";
   Localization tables(dir);
 
   auto change = tables.SetLanguage("Deutsch");
   EXPECT_EQ(change.code, "de");
-  EXPECT_NE(change.error.find("fr.json"), std::string::npos) << change.error;
+  EXPECT_NE(change.error.find("fr.json: not valid JSON: parse error at line 1, column 4"), std::string::npos)
+      << change.error;
   EXPECT_NE(change.error.find("texts/Num"), std::string::npos) << change.error;
+  EXPECT_NE(change.error.find("es.json: not valid JSON: number overflow"), std::string::npos) << change.error;
+  EXPECT_NE(change.error.find("it.json: \"language\" is not a string"), std::string::npos) << change.error;
   EXPECT_EQ(tables.Text("Hello"), "Hallo");
   EXPECT_EQ(tables.Texture("Flag"), "");  // no English fallback inside a table
 
@@ -82,6 +87,8 @@ TEST(Localization, BadFilesAreReportedAndTheRestStillWorks) {
   EXPECT_EQ(tables.Text("Hello"), "Hello");
   EXPECT_EQ(tables.Text("Num"), "");
   EXPECT_EQ(tables.Texture("Flag"), "textures/flag_en.png");
+  EXPECT_EQ(tables.SetLanguage("it").code, "it");  // named by its file
+  EXPECT_EQ(tables.Text("Hello"), "Ciao");
   fs::remove_all(dir);
 }
 

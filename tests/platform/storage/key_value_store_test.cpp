@@ -140,6 +140,41 @@ TEST_F(KeyValueStoreTest, UnreadableFileIsMovedAsideAndReplaced) {
   EXPECT_TRUE(kept);
 }
 
+// A store that fails its check at start loses at most the session before: the copy taken at
+// the last good start comes back, and the damaged file is kept aside. Every file of it is the
+// player's alone (an old plain password may sit in any of them).
+TEST_F(KeyValueStoreTest, ADamagedStoreComesBackFromTheLastGoodCopy) {
+  for (int value : {1, 2}) {
+    auto store = OpenStore();
+    store->SetInt("k", value);
+    store->SetString("pad", std::string(6000, 'p'));  // a second page to damage
+    ASSERT_TRUE(store->Save());
+  }
+  {
+    std::fstream f(dir_ / KeyValueStore::kFileName, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(4096 + 8);
+    f << std::string(3000, '\x5a');
+  }
+  std::string error, warning;
+  auto store = KeyValueStore::Open(dir_, &error, &warning);
+  ASSERT_TRUE(store) << error;
+  EXPECT_NE(warning.find("moved aside"), std::string::npos) << warning;
+  EXPECT_NE(warning.find("last good session"), std::string::npos) << warning;
+  EXPECT_EQ(store->GetInt("k"), 1) << "the copy taken when the second session started";
+  EXPECT_EQ(store->IntegrityCheck(), "ok");
+  store->SetInt("k", 3);
+  ASSERT_TRUE(store->Save());
+
+  EXPECT_EQ(fs::status(dir_).permissions() & fs::perms::all, fs::perms::owner_all);
+  int files = 0;
+  for (const auto& e : fs::directory_iterator(dir_)) {
+    ++files;
+    EXPECT_EQ(e.status().permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write)
+        << e.path().filename();
+  }
+  EXPECT_GE(files, 4) << "store, journal, copy, the damaged file";
+}
+
 TEST_F(KeyValueStoreTest, UnusableFolderIsAnError) {
   fs::create_directories(dir_);
   std::ofstream(dir_ / "file") << "x";

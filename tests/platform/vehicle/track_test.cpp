@@ -95,7 +95,9 @@ TEST(Track, BadFilesFailNamingTheFileAndThePoint) {
       {"NaN as a string", doc("{\"x\": 0, \"z\": \"nan\", \"width\": 8}, " + ok), "point 0: \"z\" is not a number"},
       {"missing width", doc(ok + ", {\"x\": 0, \"z\": 50}"), "point 3: missing \"width\""},
       {"unknown surface", doc(ok + ", {\"x\": 0, \"z\": 50, \"width\": 8, \"surface\": \"ice\"}"), "point 3: unknown surface"},
-      {"not JSON", "{points: oops", "not a JSON object"},
+      {"not JSON", "{\"name\": \"t\",\n  points: oops", "not valid JSON: parse error at line 2, column 3"},
+      {"not an object", "[1, 2]", "not a JSON object"},
+      {"a number no double holds", doc(ok + ", {\"x\": 1e99999, \"z\": 50, \"width\": 8}"), "number overflow"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -161,7 +161,9 @@ void PhysicsSystem::UpdateVisibility() {
   views.clear();
   if (hasManualView) views.push_back(manualView);
   if (viewProvider) viewProvider(views);
-  std::vector<Ref<VisibilityBounds>> list(visibles.begin(), visibles.end());
+  // A snapshot (callbacks may add or remove watchers), in a buffer kept between frames.
+  std::vector<Ref<VisibilityBounds>>& list = scratchVisibles;
+  list.assign(visibles.begin(), visibles.end());
   for (auto& r : list) {
     VisibilityBounds* v = r.get();
     if (!v || !v->isActiveAndEnabled()) continue;

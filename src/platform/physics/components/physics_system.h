@@ -76,6 +76,7 @@ struct PhysicsSystem {
   std::vector<ViewVolume> views;  // reused each frame
   std::vector<Rigidbody*> scratchBodies;  // reused each step
   std::vector<Collider*> scratchColliders;
+  std::vector<Ref<VisibilityBounds>> scratchVisibles;
 };
 
 }  // namespace detail

@@ -32,8 +32,14 @@ void VehicleCamera::OnDestroy() {
 
 VehicleController* VehicleCamera::controller() const {
   if (VehicleController* c = target.get()) return c;
+  if (VehicleController* c = tagged_.get())
+    if (c->car() && c->gameObject()->activeInHierarchy() && c->gameObject()->CompareTag("Player")) return c;
+  tagged_.reset();
   if (GameObject* p = FindWithTag("Player"))
-    if (auto* c = p->GetComponent<VehicleController>(); c && c->car()) return c;
+    if (auto* c = p->GetComponent<VehicleController>(); c && c->car()) {
+      tagged_ = c;
+      return c;
+    }
   auto all = VehicleController::All();
   return all.empty() ? nullptr : all.front();
 }

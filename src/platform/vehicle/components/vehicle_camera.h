@@ -41,6 +41,8 @@ class VehicleCamera : public Component {
 
  private:
   Ref<VehicleController> following_;  // the car the rig was placed for
+  // The "Player" car found by tag, kept while it stays the player's: the lookup walks the scene.
+  mutable Ref<VehicleController> tagged_;
 };
 
 }  // namespace engine

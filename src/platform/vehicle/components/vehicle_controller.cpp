@@ -135,11 +135,13 @@ void VehicleController::FixedUpdate() {
   if (Rigidbody* rb = rigidbody_.get()) rb->PushTransform();
 
   auto sources = sources_;
-  for (auto& r : sources) {
-    Component* c = r.get();
-    if (!c || !c->isActiveAndEnabled()) continue;
-    if (auto* s = dynamic_cast<VehicleInputSource*>(c)) s->WriteInput(*this, input, dt);
-  }
+  for (bool adjusters : {false, true})
+    for (auto& r : sources) {
+      Component* c = r.get();
+      if (!c || !c->isActiveAndEnabled()) continue;
+      auto* s = dynamic_cast<VehicleInputSource*>(c);
+      if (s && s->AdjustsInput() == adjusters) s->WriteInput(*this, input, dt);
+    }
   sources_.erase(std::remove_if(sources_.begin(), sources_.end(), [](const Ref<Component>& r) { return !r; }),
                  sources_.end());
   if (!car_) return;  // a driver may have switched us off

@@ -31,10 +31,13 @@ constexpr int kPlayerCarLayer = 8;
 // A driver of a car: keys, touch, gamepad or the autopilot. The controller
 // asks each of its sources, in the order they joined, once per fixed step
 // just before the car's step; with several enabled, the last one wins.
+// Adjusters (an exhaust boost, an assist) act on what the drivers wrote, so
+// they are asked after every driver, whenever either joined.
 class VehicleInputSource {
  public:
   virtual ~VehicleInputSource() = default;
   virtual void WriteInput(VehicleController& car, VehicleInput& input, float dt) = 0;
+  virtual bool AdjustsInput() const { return false; }
 };
 
 class VehicleController : public Component {

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/log.h"
+#include "platform/system/content_faults.h"
 #include "platform/vehicle/surface.h"
 
 namespace engine {
@@ -179,9 +180,17 @@ void AddQuadStrip(TrackMesh& m, const std::vector<Vec3>& a, const std::vector<Ve
 bool ParseTrack(const std::string& text, const std::string& fileName, TrackData* out, std::string* error) {
   std::string scratch;
   if (!error) error = &scratch;
-  json doc = json::parse(QuoteNonFinite(text), nullptr, false);
+  json doc;
   Reader r{fileName, error};
-  if (doc.is_discarded() || !doc.is_object()) {
+  try {
+    doc = json::parse(QuoteNonFinite(text));
+  } catch (const json::exception& e) {  // parse errors and numbers out of range
+    r.Fail("not valid JSON: " + JsonParseErrorText(e.what()));
+    Log::Error("Track load failed: {0}", *error);
+    NoteContentFault(*error);
+    return false;
+  }
+  if (!doc.is_object()) {
     r.Fail("not a JSON object");
     Log::Error("Track load failed: {0}", *error);
     return false;
