@@ -9,6 +9,7 @@
 
 #include "app/game_modes.h"
 #include "app/options.h"
+#include "camera/frame_recorder.h"
 #include "app/register_all.h"
 #include "platform/automation/script.h"
 #include "platform/automation/ui_adapter.h"
@@ -82,6 +83,7 @@ int main(int argc, char** argv) {
 
   RegisterAllTypes();
   InstallUiDriver();
+  InstallFrameRecorder(opt.recordFrames);
   ApplyStartOptions(opt);
 
   // Account commands are shell tools: never a window.

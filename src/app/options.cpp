@@ -38,6 +38,8 @@ const char* UsageText() {
          "  --screenshot FILE     run, write the last frame as PNG, exit\n"
          "  --seconds S           run S seconds, then exit (default: until quit; 3 with --screenshot)\n"
          "  --fps                 show the frame-rate counter (last, average, lowest and highest)\n"
+         "  --record-frames N     developer: record N frames of the first scene after start-up with a\n"
+         "                        transparent background into the pictures folder (Screenshots, ...)\n"
          "  --account ACTION      register, login or logout, then exit (one JSON line; with\n"
          "                        --email E [--name N] --password-stdin; exit 3 on an online error)\n"
          "  --email E             the account's e-mail address\n"
@@ -184,6 +186,15 @@ bool ParseOptions(const std::vector<std::string>& args, AppOptions& o, std::stri
         return false;
       }
       o.race = static_cast<int>(r);
+    } else if (a == "--record-frames") {
+      if (!value(v)) return false;
+      char* end = nullptr;
+      long n = std::strtol(v.c_str(), &end, 10);
+      if (v.empty() || *end != '\0' || n < 1 || n > 100000) {
+        error = "--record-frames needs a number of frames from 1 to 100000, got \"" + v + "\"";
+        return false;
+      }
+      o.recordFrames = static_cast<int>(n);
     } else if (a == "--seconds") {
       if (!value(v)) return false;
       char* end = nullptr;

@@ -32,6 +32,7 @@ struct AppOptions {
   std::string name;
   bool passwordStdin = false;
   int race = -1;
+  int recordFrames = 0;  // --record-frames N: frames recorded with a transparent background (0: none)
   double seconds = 0;  // 0: until the game quits
   bool secondsGiven = false;
 };

@@ -1,5 +1,6 @@
 #include "app/register_all.h"
 
+#include "camera/register_camera.h"
 #include "cars/register_cars.h"
 #include "events/register_events.h"
 #include "garage/register_garage.h"
@@ -34,6 +35,8 @@ void RegisterAllTypes() {
   RegisterOnlineTypes();
   RegisterPromoTypes();
   RegisterDebugTypes();
+  RegisterCameraTypes();
+  InstallCamera();
   // Start-up runs when the first scene has loaded, so the hook must be in place before.
   InstallGameEnvironment();
 }

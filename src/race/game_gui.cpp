@@ -1,5 +1,4 @@
 #include "race/game_gui.h"
-
 #include <cmath>
 #include <cstdio>
 
@@ -9,6 +8,7 @@
 #include "environment/race_environment.h"
 #include "environment/ui_refs.h"
 #include "platform/audio/audio_source.h"
+#include "platform/vehicle/chase_camera.h"
 #include "platform/core/format.h"
 #include "platform/core/log.h"
 #include "platform/core/objects.h"
@@ -103,7 +103,7 @@ engine::Routine GameGUI::LevelStart() {
   Show(Drift, false);
   if (DriftText) DriftColor = DriftText->color;
   if (OveralScore) OveralScoreColor = OveralScore->color;
-  RaceCarLink::Current().SetCameraSwitchCount(MyPlayerPrefs::GetInt(PrefKeys::HUDCamera, 0));
+  RaceCarLink::Current().SetCameraSwitchCount(StoredCameraView());
   co_await NextFrame();
   if (!RaceEnvironment::isLoading) RaceEnvironment::isLoaded = true;
   StartRoutine(StartCounter());
@@ -277,6 +277,13 @@ void GameGUI::ButtonToMainMenu() {
   LeavePause();
   RaceEnvironment::Reset();
   GameEnvironment::LoadLevel(GameEnvironment::MainMenuScene(), "", FadeInPref.get());
+}
+
+int GameGUI::StoredCameraView() {
+  // A stored view outside the race camera's views (an old or edited save) starts in view 0, so
+  // stepping on from it can never run past the end of int.
+  const int v = MyPlayerPrefs::GetInt(PrefKeys::HUDCamera, 0);
+  return v >= 0 && v < engine::kCameraModeCount ? v : 0;
 }
 
 void GameGUI::ButtonChangeCamera() {

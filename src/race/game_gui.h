@@ -64,6 +64,8 @@ class GameGUI : public engine::Component {
   void ButtonRestart();
   void ButtonToMainMenu();
   void ButtonChangeCamera();
+  // The view saved under "HUDCamera"; 0 when absent or not one of the race camera's views.
+  static int StoredCameraView();
 
   // The spawned car (null before the spawn or without a car).
   engine::GameObject* car() const { return car_.get(); }

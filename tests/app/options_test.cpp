@@ -20,6 +20,8 @@ TEST(Options, ParsesValuesAndRefusesBadOnes) {
       {{"--seconds", "1e300"}, "--seconds is at most 86400 (a day), got \"1e300\""},
       {{"--data-dir", ""}, "--data-dir needs a folder, got \"\""},
       {{"--race", "one"}, "--race needs a race number, got \"one\""},
+      {{"--record-frames", "0"}, "--record-frames needs a number of frames from 1 to 100000, got \"0\""},
+      {{"--record-frames", "24x"}, "--record-frames needs a number of frames from 1 to 100000, got \"24x\""},
       {{"--script"}, "--script needs a value"},
       {{"--wat"}, "unknown option --wat"},
       {{"--tandem", "--track", "track_1"}, "--tandem needs --autoplay and --track NAME"},
@@ -36,6 +38,9 @@ TEST(Options, ParsesValuesAndRefusesBadOnes) {
   ASSERT_TRUE(ParseOptions({"--autoplay", "--race", "2", "--ghost", "-", "--save-ghost", "out.ghost"}, ghosts, err)) << err;
   EXPECT_EQ(ghosts.ghost, "-");  // standard input, not an option
   EXPECT_EQ(ghosts.saveGhost, "out.ghost");
+  AppOptions frames;
+  ASSERT_TRUE(ParseOptions({"--record-frames", "48"}, frames, err)) << err;
+  EXPECT_EQ(frames.recordFrames, 48);
   AppOptions shot;
   ASSERT_TRUE(ParseOptions({"--screenshot", "a.png"}, shot, err));
   EXPECT_DOUBLE_EQ(shot.seconds, 3);

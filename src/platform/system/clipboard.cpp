@@ -1,33 +1,39 @@
 #include "platform/system/clipboard.h"
 
 namespace engine {
-
 namespace {
-struct Clipboard {
-  std::function<void(const std::string&)> set;
-  std::function<std::string()> get;
-  std::string local;
-};
-Clipboard& Board() {
-  static Clipboard board;
-  return board;
+std::string& Held() {
+  static std::string text;
+  return text;
+}
+std::function<void(const std::string&)>& Setter() {
+  static std::function<void(const std::string&)> f;
+  return f;
+}
+std::function<std::string()>& Getter() {
+  static std::function<std::string()> f;
+  return f;
+}
+std::function<bool(const std::string&)>& Writer() {
+  static std::function<bool(const std::string&)> f;
+  return f;
 }
 }  // namespace
 
-void SetClipboardText(const std::string& text) {
-  Clipboard& b = Board();
-  b.local = text;
-  if (b.set) b.set(text);
+bool SetClipboardText(const std::string& text) {
+  Held() = text;
+  if (Writer()) return Writer()(text);
+  if (Setter()) Setter()(text);
+  return true;
 }
 
-std::string GetClipboardText() {
-  Clipboard& b = Board();
-  return b.get ? b.get() : b.local;
-}
+std::string GetClipboardText() { return Getter() ? Getter()() : Held(); }
 
 void SetClipboardBackend(std::function<void(const std::string&)> set, std::function<std::string()> get) {
-  Board().set = std::move(set);
-  Board().get = std::move(get);
+  Setter() = std::move(set);
+  Getter() = std::move(get);
 }
+
+void SetClipboardWriter(std::function<bool(const std::string& text)> writer) { Writer() = std::move(writer); }
 
 }  // namespace engine

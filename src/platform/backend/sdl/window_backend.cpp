@@ -278,6 +278,7 @@ WindowBackend::~WindowBackend() {
   Impl& I = *impl_;
   if (RenderDevice::current() == &I) RenderDevice::Set(nullptr);
   if (&GetScreen() == &I.screen) SetScreen(nullptr);
+  SetClipboardWriter(nullptr);
   if (AudioSystem::output() == &I.audio) AudioSystem::SetOutput(nullptr);
   if (I.audioOpen) I.audio.close();
   std::string ignored;
@@ -356,6 +357,7 @@ std::unique_ptr<WindowBackend> CreateWindowBackend(const WindowOptions& options,
   I.screen.window = I.window;
   I.screen.msaa = std::max(0, options.msaa);
   SetScreen(&I.screen);
+  SetClipboardWriter([](const std::string& text) { return SDL_SetClipboardText(text.c_str()) == 0; });
   RenderDevice::Set(&I);
   I.pads.init();
   std::string driver;

@@ -1,0 +1,142 @@
+// Photo mode end to end, as a player's machine runs it: the game in a window (under xvfb-run
+// when no display is set) drives a race with a script that enters photo mode, takes two
+// pictures and leaves. Headless, the same script writes nothing and the log says why.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "platform/render/texture.h"
+
+namespace {
+namespace fs = std::filesystem;
+
+const char* kScript =
+    "wait-until HUD/ShootCamBtn active\n"
+    "wait 5\n"
+    "press ScreenShot.CameraBtn\n"
+    "wait 0.5\n"
+    "dump-ui\n"
+    "press ScreenShot.CameraBtn\n"
+    "wait 4\n"
+    "press ScreenShot.CameraBtn\n"
+    "wait 2\n"
+    "press ScreenShot.Exit\n"
+    "wait 0.3\n"
+    "dump-ui\n"
+    "quit\n";
+
+struct GameRun {
+  fs::path dir, pictures, out;
+  FILE* pipe = nullptr;
+
+  explicit GameRun(const char* tag) {
+    char t[] = "/tmp/countersteer-photo-XXXXXX";
+    dir = mkdtemp(t);
+    pictures = dir / "pictures";  // fresh: made by the game
+    out = dir / (std::string(tag) + ".out");
+    std::ofstream(dir / "photo.txt") << kScript;
+  }
+  ~GameRun() {
+    if (pipe) pclose(pipe);
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  // Starts the game; `window` under xvfb-run unless a display is set.
+  void Start(bool window) {
+    std::string cmd = "XDG_PICTURES_DIR='" + pictures.string() + "' XDG_STATE_HOME='" + (dir / "state").string() +
+                      "' COUNTERSTEER_CONTENT='" CS_CONTENT "' ";
+    // The GL driver and D-Bus (reached through SDL) keep a few blocks until exit that are not
+    // ours to free; the sanitizer build's leak check skips the windowed run.
+    if (window) cmd += "ASAN_OPTIONS=\"${ASAN_OPTIONS}:detect_leaks=0\" ";
+    const char* d = std::getenv("DISPLAY");
+    if (window && !(d && *d)) cmd += "xvfb-run -a -s '-screen 0 1280x720x24' ";
+    cmd += "'" COUNTERSTEER_BIN "' " + std::string(window ? "" : "--headless ") + "--data-dir '" + (dir / "data").string() +
+           "' --track track_1 --seconds 60 --script '" + (dir / "photo.txt").string() + "' >'" + out.string() +
+           "' 2>&1; echo $?";
+    pipe = popen(cmd.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+  }
+  int Wait() {
+    char buf[32] = {};
+    const bool got = fgets(buf, sizeof buf, pipe) != nullptr;
+    pclose(pipe);
+    pipe = nullptr;
+    return got ? std::atoi(buf) : -1;
+  }
+  std::string Output() const {
+    std::ifstream f(out);
+    return {std::istreambuf_iterator<char>(f), {}};
+  }
+};
+
+std::string Bytes(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(f), {}};
+}
+
+TEST(PhotoWindow, TwoPicturesOfTheWindowWithTheWatermarkAndTheClockFrozenMeanwhile) {
+  const char* d = std::getenv("DISPLAY");
+  if (!(d && *d) && std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "no display and no xvfb-run";
+  GameRun run("window");
+  run.Start(true);
+  const fs::path first = run.pictures / "Countersteer" / "screenshot (1).png";
+  const fs::path second = run.pictures / "Countersteer" / "screenshot (2).png";
+  // The first picture as it was before the second was taken.
+  std::string firstBytes;
+  for (int i = 0; i < 900 && firstBytes.empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (fs::exists(first) && !fs::exists(second)) firstBytes = Bytes(first);
+  }
+  const int code = run.Wait();
+  const std::string out = run.Output();
+  ASSERT_EQ(code, 0) << out;
+  ASSERT_FALSE(firstBytes.empty()) << out;
+  ASSERT_TRUE(fs::exists(second)) << out;
+  EXPECT_EQ(Bytes(first), firstBytes);  // the second shot left the first alone
+
+  const size_t frozen = out.find("timeScale=0");
+  EXPECT_NE(frozen, std::string::npos) << out;
+  EXPECT_NE(out.find("timeScale=1", frozen), std::string::npos) << out;
+
+  engine::Texture2D a, b;
+  ASSERT_TRUE(a.LoadFromFile(first.string()));
+  ASSERT_TRUE(b.LoadFromFile(second.string()));
+  EXPECT_EQ(a.width(), 1280);
+  EXPECT_EQ(a.height(), 720);
+  EXPECT_EQ(b.width(), a.width());
+  EXPECT_EQ(b.height(), a.height());
+  // The watermark of the window's width band, its opaque pixels exactly in the lower-left corner.
+  engine::Texture2D mark;
+  ASSERT_TRUE(mark.LoadFromFile(std::string(CS_CONTENT) + "/resources/Camera/WaterMark_1.png"));
+  int opaque = 0;
+  for (int y = 0; y < mark.height(); ++y)
+    for (int x = 0; x < mark.width(); ++x) {
+      const engine::Color m = mark.GetPixel(x, y);
+      if (m.a < 1) continue;
+      ++opaque;
+      const engine::Color p = a.GetPixel(x, y);
+      ASSERT_NEAR(p.r, m.r, 1 / 255.f) << x << "," << y;
+      ASSERT_NEAR(p.g, m.g, 1 / 255.f) << x << "," << y;
+      ASSERT_NEAR(p.b, m.b, 1 / 255.f) << x << "," << y;
+    }
+  EXPECT_GT(opaque, 100);
+}
+
+TEST(PhotoWindow, HeadlessTheSameScriptWritesNoPictureAndSaysWhy) {
+  GameRun run("headless");
+  run.Start(false);
+  const int code = run.Wait();
+  const std::string out = run.Output();
+  EXPECT_EQ(code, 0) << out;
+  EXPECT_NE(out.find("Picture not taken"), std::string::npos) << out;
+  EXPECT_EQ(out.find("save!"), std::string::npos) << out;
+  EXPECT_FALSE(fs::exists(run.pictures / "Countersteer" / "screenshot (1).png"));
+}
+
+}  // namespace
