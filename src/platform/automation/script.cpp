@@ -205,7 +205,7 @@ void ScriptRunner::fail(const ScriptStep& s, const std::string& message) {
   next_ = steps_.size();
   waiting_ = false;
   waitFrames_ = 0;
-  for (KeyCode k : held_) Input::SetKey(k, false);
+  for (KeyCode k : held_) Input::QueueKey(k, false);
   held_.clear();
   dragFrame_ = -1;
   Engine::Quit(1);
@@ -328,12 +328,12 @@ void ScriptRunner::tick() {
   if (failed_) return;
   if (!pendingKey_.empty()) {
     // A key is held for exactly one frame.
-    Input::SetKey(KeyFromName(pendingKey_), false);
+    Input::QueueKey(KeyFromName(pendingKey_), false);
     pendingKey_.clear();
   }
   if (!held_.empty()) {
     if (Time::time + 1e-7 < holdUntil_) return;
-    for (KeyCode k : held_) Input::SetKey(k, false);
+    for (KeyCode k : held_) Input::QueueKey(k, false);
     held_.clear();
   }
   if (dragFrame_ >= 0) {
@@ -410,7 +410,7 @@ bool ScriptRunner::run(const ScriptStep& s) {
       fail(s, "key: unknown key " + s.args[0]);
       return false;
     }
-    Input::SetKey(k, true);
+    Input::QueueKey(k, true);
     pendingKey_ = s.args[0];
   } else if (s.verb == "hold") {
     if (Time::timeScale <= 0) {
@@ -418,7 +418,7 @@ bool ScriptRunner::run(const ScriptStep& s) {
       return false;
     }
     held_ = HoldKeys(s.args[0]);
-    for (KeyCode k : held_) Input::SetKey(k, true);
+    for (KeyCode k : held_) Input::QueueKey(k, true);
     holdUntil_ = Time::time + std::strtod(s.args[1].c_str(), nullptr);
   } else if (s.verb == "pad") {
     return pad(s);
@@ -461,6 +461,7 @@ bool ScriptRunner::run(const ScriptStep& s) {
     }
   } else if (s.verb == "quit") {
     next_ = steps_.size();
+    quit_ = true;
     Engine::Quit(0);
   }
   return true;

@@ -25,6 +25,8 @@ struct State {
   Vec3 accel{0, 0, -1};
   std::vector<std::string> joysticks;
   std::string text;
+  // Key writes from automation, applied at the next input sampling like a real keyboard's.
+  std::vector<std::pair<KeyCode, bool>> queuedKeys;
 };
 State& st() {
   static State s;
@@ -81,8 +83,15 @@ bool ParseRaw(std::string_view name, bool& isAxis, int& index, bool& negated) {
   return false;
 }
 
+float AxisNow(std::string_view name);
+
 bool ButtonNow(std::string_view name) {
   State& s = st();
+  if (size_t bar = name.find('|'); bar != std::string_view::npos)
+    return ButtonNow(name.substr(0, bar)) || ButtonNow(name.substr(bar + 1));
+  if (name == "KeyboardSubmit")
+    return s.key[static_cast<size_t>(KeyCode::Return)] || s.key[static_cast<size_t>(KeyCode::KeypadEnter)];
+  if (name == "KeyboardCancel") return s.key[static_cast<size_t>(KeyCode::Escape)];
   if (name == "Submit")
     return s.key[static_cast<size_t>(KeyCode::Return)] || s.key[static_cast<size_t>(KeyCode::KeypadEnter)] || s.joy[0];
   if (name == "Cancel") return s.key[static_cast<size_t>(KeyCode::Escape)] || s.joy[1];
@@ -190,10 +199,22 @@ bool Input::anyKeyDown() {
 }
 const std::string& Input::inputString() { return st().text; }
 
-float Input::GetAxis(std::string_view name) {
+float Input::GetAxis(std::string_view name) { return AxisNow(name); }
+
+namespace {
+float AxisNow(std::string_view name) {
   State& s = st();
   if (auto it = s.overrides.find(name); it != s.overrides.end()) return it->second;
   auto clamp = [](float v) { return std::clamp(v, -1.f, 1.f); };
+  if (size_t bar = name.find('|'); bar != std::string_view::npos) {
+    // The stronger of two sources, so the keyboard and a pad's own input can share a menu.
+    float a = AxisNow(name.substr(0, bar)), b = AxisNow(name.substr(bar + 1));
+    return std::fabs(a) >= std::fabs(b) ? a : b;
+  }
+  if (name == "KeyboardHorizontal")
+    return Key(KeyCode::RightArrow) + Key(KeyCode::D) - Key(KeyCode::LeftArrow) - Key(KeyCode::A);
+  if (name == "KeyboardVertical")
+    return Key(KeyCode::UpArrow) + Key(KeyCode::W) - Key(KeyCode::DownArrow) - Key(KeyCode::S);
   if (name == "Horizontal") {
     float k = Key(KeyCode::RightArrow) + Key(KeyCode::D) - Key(KeyCode::LeftArrow) - Key(KeyCode::A);
     float j = std::fabs(s.axis[1]) > 0.19f ? s.axis[1] : 0.f;  // stick dead zone
@@ -213,9 +234,11 @@ float Input::GetAxis(std::string_view name) {
     if (!isAxis) return s.joy[static_cast<size_t>(idx)] ? 1.f : 0.f;
     return s.axis[static_cast<size_t>(idx)] * (neg ? -1.f : 1.f);
   }
-  if (name == "Submit" || name == "Cancel") return ButtonNow(name) ? 1.f : 0.f;
+  if (name == "Submit" || name == "Cancel" || name == "KeyboardSubmit" || name == "KeyboardCancel")
+    return ButtonNow(name) ? 1.f : 0.f;
   return 0.f;
 }
+}  // namespace
 
 bool Input::GetButton(std::string_view name) { return ButtonNow(name); }
 bool Input::GetButtonDown(std::string_view name) {
@@ -285,6 +308,13 @@ void Input::SetKey(KeyCode k, bool down) {
   if (k >= KeyCode::JoystickButton0 && k <= KeyCode::JoystickButton19)
     st().joy[static_cast<size_t>(static_cast<int>(k) - static_cast<int>(KeyCode::JoystickButton0))] = down;
 }
+void Input::QueueKey(KeyCode k, bool down) { st().queuedKeys.emplace_back(k, down); }
+void Input::ApplyQueued() {
+  State& s = st();
+  for (auto [k, down] : s.queuedKeys) SetKey(k, down);
+  s.queuedKeys.clear();
+}
+bool Input::HasQueued() { return !st().queuedKeys.empty(); }
 void Input::AddText(std::string_view utf8) { st().text += utf8; }
 void Input::SetAxisOverride(std::string_view name, float value) {
   if (std::isnan(value)) st().overrides.erase(std::string(name));

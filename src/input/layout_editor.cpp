@@ -1,0 +1,114 @@
+#include "input/layout_editor.h"
+
+#include "platform/core/log.h"
+#include "platform/core/objects.h"
+#include "platform/core/transform.h"
+#include "platform/scene/describe.h"
+#include "platform/ui/canvas.h"
+#include "platform/vehicle/components/vehicle_touch_buttons.h"
+#include "race/rcc.h"
+#include "settings/pause_menus.h"
+
+using engine::Ref;
+using engine::RectTransform;
+
+namespace {
+void CopyRect(const RectTransform& from, RectTransform& to) {
+  to.anchorMin = from.anchorMin;
+  to.anchorMax = from.anchorMax;
+  to.pivot = from.pivot;
+  to.sizeDelta = from.sizeDelta;
+  to.anchoredPosition = from.anchoredPosition;
+  to.localScale = from.localScale;
+}
+}  // namespace
+
+void UIPositionSetting::Start() {
+  transform().localPosition = {};
+  RCC* rcc = RCC::Instance.get();
+  engine::GameObject* ui = rcc ? rcc->CarControlUI.get() : nullptr;
+  if (!ui) {
+    engine::Log::Warning("Layout editor: no race controls to place");
+    return;
+  }
+  ui->SetActive(true);
+  engine::GameObject* pref = UiPosControlPref.get();
+  if (!pref) {
+    engine::Log::Warning("Layout editor: no drag handle template (UiPosControlPref)");
+    return;
+  }
+  for (RectTransform* r : rcc->Elements()) {
+    engine::GameObject* element = r->gameObject();
+    if (!element->activeSelf()) continue;
+    RectTransform* moved = r;
+    // With tilt steering the brake pedal is the button set's left button.
+    if (RCC::Scheme() == 2 && element->name == "Brake")
+      if (engine::VehicleTouchButtons* b = rcc->Buttons.get())
+        if (engine::GameObject* left = b->leftButton.get(); left && left->rectTransform()) moved = left->rectTransform();
+    engine::GameObject* handle = engine::Instantiate(pref, &transform());
+    auto* control = handle->GetComponent<UIPosControl>();
+    RectTransform* hr = handle->rectTransform();
+    if (!control || !hr) continue;
+    handle->name = element->name;
+    CopyRect(*moved, *hr);
+    control->UI = Ref<engine::GameObject>(element);
+    control->UiPos = Ref<RectTransform>(moved);
+  }
+}
+
+void UIPositionSetting::Close() {
+  engine::Destroy(gameObject());
+  RCC* rcc = RCC::Instance.get();
+  engine::GameObject* panel = nullptr;
+  if (GamePause* pause = GamePause::Instance.get()) panel = pause->PausePanel.get();
+  // The desktop menu has no field for it: its panel is the editor's sibling.
+  if (engine::Transform* parent = transform().parent(); !panel && parent)
+    if (engine::Transform* p = parent->Find("Panel")) panel = p->gameObject();
+  if (panel) panel->SetActive(true);
+  if (!rcc) return;
+  if (engine::GameObject* ui = rcc->CarControlUI.get()) ui->SetActive(false);
+  rcc->SaveLayout();
+}
+
+void UIPositionSetting::DefaultPos() { SetDefaultPos(); }
+
+void UIPositionSetting::SetDefaultPos() {
+  if (RCC* rcc = RCC::Instance.get()) rcc->ShowDesignedLayout();
+}
+
+void UIPositionSetting::SettingPos() {
+  if (RCC* rcc = RCC::Instance.get()) rcc->RestoreLayout();
+}
+
+void UIPositionSetting::describe(engine::Describer<UIPositionSetting>& d) {
+  d.field("UiPosControlPref", &UIPositionSetting::UiPosControlPref, "template of a drag handle");
+  d.method("Close", &UIPositionSetting::Close);
+  d.method("DefaultPos", &UIPositionSetting::DefaultPos);
+}
+
+void UIPosControl::OnDrag(engine::PointerEventData& e) {
+  RectTransform* self = gameObject()->rectTransform();
+  RectTransform* target = UiPos.get();
+  if (!self || !target) return;
+  const float scale = engine::Display::uiScale() > 0 ? engine::Display::uiScale() : 1.f;
+  target->anchoredPosition += e.delta * (1.f / scale);
+  if (RCC* rcc = RCC::Instance.get()) rcc->MoveElement(*target, {target->anchoredPosition.x, target->anchoredPosition.y, target->localPosition.z});
+  self->anchoredPosition = target->anchoredPosition;
+}
+
+void UIPosControl::Update() {
+  RectTransform* target = UiPos.get();
+  engine::GameObject* ui = UI.get();
+  const bool shown = (target && target->gameObject()->activeInHierarchy()) || (ui && ui->activeInHierarchy());
+  if (!shown) {
+    engine::Destroy(gameObject());
+    return;
+  }
+  if (target)
+    if (RectTransform* self = gameObject()->rectTransform()) self->anchoredPosition = target->anchoredPosition;
+}
+
+void UIPosControl::describe(engine::Describer<UIPosControl>& d) {
+  d.field("UiPos", &UIPosControl::UiPos, "the control it moves");
+  d.field("UI", &UIPosControl::UI, "the control element's object");
+}
