@@ -32,6 +32,11 @@ void UIPositionSetting::Start() {
     return;
   }
   ui->SetActive(true);
+  engine::CanvasGroup* group = ui->GetComponent<engine::CanvasGroup>();
+  if (!group) group = ui->AddComponent<engine::CanvasGroup>();
+  controlsGroup_ = engine::Ref<engine::CanvasGroup>(group);
+  controlsBlocked_ = group->blocksRaycasts;
+  group->blocksRaycasts = false;
   engine::GameObject* pref = UiPosControlPref.get();
   if (!pref) {
     engine::Log::Warning("Layout editor: no drag handle template (UiPosControlPref)");
@@ -68,6 +73,10 @@ void UIPositionSetting::Close() {
   if (!rcc) return;
   if (engine::GameObject* ui = rcc->CarControlUI.get()) ui->SetActive(false);
   rcc->SaveLayout();
+}
+
+void UIPositionSetting::OnDestroy() {
+  if (engine::CanvasGroup* g = controlsGroup_.get()) g->blocksRaycasts = controlsBlocked_;
 }
 
 void UIPositionSetting::DefaultPos() { SetDefaultPos(); }

@@ -11,6 +11,7 @@ namespace engine {
 template <class T>
 class Describer;
 class RectTransform;
+class CanvasGroup;
 }
 
 class UIPositionSetting : public engine::Component {
@@ -24,7 +25,13 @@ class UIPositionSetting : public engine::Component {
   static void SettingPos();
 
   void Start() override;
+  void OnDestroy() override;
   static void describe(engine::Describer<UIPositionSetting>& d);
+
+ private:
+  // The controls stop taking the pointer while their handles are dragged over them.
+  engine::Ref<engine::CanvasGroup> controlsGroup_;
+  bool controlsBlocked_ = true;
 };
 
 class UIPosControl : public engine::Component, public engine::IDragHandler {

@@ -45,7 +45,8 @@ void MouseCursor::Awake() {
 
 void MouseCursor::Start() {
   CurMousePos = {static_cast<float>(engine::Display::width / 2), static_cast<float>(engine::Display::height / 2), 0};
-  ShowPictures(false, false);
+  mpos = CurMousePos;
+  UpdateCursor();
 }
 
 void MouseCursor::OnDestroy() {
@@ -93,7 +94,8 @@ void MouseCursor::Update() {
   if (mpos.x != CurMousePos.x || mpos.y != CurMousePos.y) {
     mpos = CurMousePos;
     dt = 0;
-    shown_ = true;
+    // Only the pad shows it: the real mouse pointer is the desktop's own.
+    shown_ = shown_ || dx != 0 || dy != 0;
     UpdateCursor();
   } else {
     dt += engine::Time::unscaledDeltaTime;
