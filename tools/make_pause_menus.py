@@ -81,6 +81,8 @@ TEXTS = {
     "Pause.Keyboard": ("Keyboard", "Tastatur", "Clavier", "Teclado", "Клавиатура", "キーボード", "키보드", "键盘", "鍵盤",
                        "คีย์บอร์ด"),
     "Pause.Touch": ("Touch", "Touch", "Tactile", "Táctil", "Сенсор", "タッチ", "터치", "触屏", "觸控", "สัมผัส"),
+    "Pause.Customise": ("Customise", "Anpassen", "Personnaliser", "Personalizar", "Настройка", "カスタマイズ",
+                        "사용자 설정", "自定义", "自訂", "ปรับแต่ง"),
     "Pause.Default": ("Default", "Standard", "Par défaut", "Predeterminado", "По умолчанию", "初期配置", "기본값", "默认",
                       "預設", "ค่าเริ่มต้น"),
     "Pause.Done": ("Done", "Fertig", "Terminé", "Listo", "Готово", "完了", "완료", "完成", "完成", "เสร็จ"),
@@ -386,7 +388,7 @@ def desktop_menu():
             plain_button("TypeKeyboard", "Pause.Keyboard", (L - 180, -180), (170, 72)),
             plain_button("TypeTouch", "Pause.Touch", (L, -180), (170, 72)),
             plain_button("TypePad", "Pause.Gamepad", (L + 180, -180), (170, 72)),
-            caption("PadCaption", "Pause.Gamepad", (R, -110)),
+            caption("CustomiseCaption", "Pause.Customise", (R, -110)),
             plain_button("BtnGamePad", "Pause.RemapPad", (R - 140, -180), (260, 72)),
             plain_button("BtnLayout", "Pause.Layout", (R + 140, -180), (260, 72))]
     kids += bottom_row(-330)
@@ -420,8 +422,9 @@ def console_menu():
 def remap_screen():
     """The gamepad remapping screen (GamePadSetup), opened over a pause menu."""
     w, h = 1000, 420
+    # Opaque: the menu behind must not show through the question.
     panel = {"name": "Panel", "rect": rect((0, 0), (w, h)),
-             "components": [{"type": "Image", "color": GLASS, "sprite": "Race/Pics/Panel", "imageType": "Sliced"}],
+             "components": [{"type": "Image", "color": INK, "sprite": "Race/Pics/Panel", "imageType": "Sliced"}],
              "children": [{"name": "Accent", "rect": {"anchor": "top", "pivot": [0.5, 1], "pos": [0, 0], "size": [w, 6]},
                            "components": [{"type": "Image", "color": ACCENT, "raycastTarget": False}]},
                           {"name": "Title", "rect": rect((0, 130), (w - 120, 80)),

@@ -9,6 +9,7 @@
 #include "platform/scene/describe.h"
 #include "platform/scene/resources.h"
 #include "platform/system/platform_info.h"
+#include "platform/ui/selectable.h"
 #include "platform/vehicle/components/vehicle_settings.h"
 #include "platform/vehicle/components/vehicle_touch_buttons.h"
 #include "race/rcc.h"
@@ -72,4 +73,25 @@ void DesktopControls::describe(engine::Describer<DesktopControls>& d) {
   d.method("Touch", &DesktopControls::Touch);
   d.method("GamePad", &DesktopControls::GamePad);
   d.method("OpenLayoutEditor", &DesktopControls::OpenLayoutEditor);
+}
+
+DesktopControlButton::Role DesktopControlButton::Current() {
+  if (MyPlayerPrefs::GetInt(PrefKeys::Control_Type, PrefKeys::kDefaultControlType) == GameManager::kControlsGamePad)
+    return Role::GamePad;
+  return DesktopControls::TouchWanted() ? Role::Touch : Role::Keyboard;
+}
+
+void DesktopControlButton::Update() {
+  if (role == Role::Layout) {
+    auto* b = GetComponent<engine::Button>();
+    const bool usable = Current() == Role::Touch && RCC::Instance;
+    if (b && b->interactable != usable) b->interactable = usable;
+    return;
+  }
+  if (engine::Transform* check = transform().Find("Check"))
+    if (check->gameObject()->activeSelf() != (Current() == role)) check->gameObject()->SetActive(Current() == role);
+}
+
+void DesktopControlButton::describe(engine::Describer<DesktopControlButton>& d) {
+  d.field("role", &DesktopControlButton::role, "Keyboard, Touch, GamePad (marks the choice) or Layout");
 }

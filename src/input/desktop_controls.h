@@ -30,3 +30,16 @@ class DesktopControls : public engine::Component {
   void LateUpdate() override;
   static void describe(engine::Describer<DesktopControls>& d);
 };
+
+// A button of the desktop menu's control row: marks the choice in use (its "Check" child), or,
+// for the layout editor's button, is usable only while the touch controls are chosen.
+class DesktopControlButton : public engine::Component {
+ public:
+  enum class Role : int { Keyboard, Touch, GamePad, Layout };
+  Role role = Role::Keyboard;
+
+  // The choice in use: Keyboard, Touch or GamePad.
+  static Role Current();
+  void Update() override;
+  static void describe(engine::Describer<DesktopControlButton>& d);
+};

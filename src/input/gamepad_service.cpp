@@ -1,6 +1,7 @@
 #include "input/gamepad_service.h"
 
 #include "input/gamepad_setup.h"
+#include "input/menu_focus.h"
 #include "platform/core/log.h"
 #include "platform/core/objects.h"
 #include "platform/input/input.h"
@@ -46,6 +47,10 @@ void GamePadService::Start() {
   StartRoutine(Polling());
   sceneLoaded_ = engine::SceneManager::sceneLoaded().Add(this, [](engine::Scene&, engine::LoadSceneMode) { ChangeControl(); });
   ChangeControl();
+}
+
+void GamePadService::LateUpdate() {
+  if (Instance.get() == this) menu_focus::Update();
 }
 
 void GamePadService::OnDestroy() {

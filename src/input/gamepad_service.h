@@ -46,6 +46,7 @@ class GamePadService : public engine::Component {
 
   void Awake() override;
   void Start() override;
+  void LateUpdate() override;
   void OnDestroy() override;
   static void describe(engine::Describer<GamePadService>& d);
   // Back to no pad (tests).

@@ -66,10 +66,19 @@ void PatchMenu(const char* path) {
     Call(pad, "GamePadService", "OpenGamePadSetup");
     if (!pad->GetComponent<GamePadSetupButton>()) pad->AddComponent<GamePadSetupButton>();
   }
-  Call(Child(menu, "Panel/BtnLayout"), "DesktopControls", "OpenLayoutEditor");
-  Call(Child(menu, "Panel/TypeKeyboard"), "DesktopControls", "Keyboard");
-  Call(Child(menu, "Panel/TypeTouch"), "DesktopControls", "Touch");
-  Call(Child(menu, "Panel/TypePad"), "DesktopControls", "GamePad");
+  using Role = DesktopControlButton::Role;
+  const struct {
+    const char* path;
+    const char* method;
+    Role role;
+  } row[] = {{"Panel/BtnLayout", "OpenLayoutEditor", Role::Layout}, {"Panel/TypeKeyboard", "Keyboard", Role::Keyboard},
+             {"Panel/TypeTouch", "Touch", Role::Touch}, {"Panel/TypePad", "GamePad", Role::GamePad}};
+  for (const auto& r : row) {
+    GameObject* b = Child(menu, r.path);
+    if (!b || menu->GetComponent<GamePause>()) continue;
+    Call(b, "DesktopControls", r.method);
+    if (!b->GetComponent<DesktopControlButton>()) b->AddComponent<DesktopControlButton>()->role = r.role;
+  }
 }
 }  // namespace
 

@@ -15,6 +15,7 @@ void RegisterInputTypes() {
   engine::RegisterEnum<GamePad::Axes>({{"Submit", 0}, {"Cancel", 1}, {"Accel", 2}, {"Brake", 3}, {"HandBrake", 4},
                                        {"Nitro", 5}, {"Pause", 6}, {"Photo", 7}, {"ChangeView", 8}, {"Vertical", 9},
                                        {"Horizontal", 10}});
+  engine::RegisterEnum<DesktopControlButton::Role>({{"Keyboard", 0}, {"Touch", 1}, {"GamePad", 2}, {"Layout", 3}});
   engine::RecordType<GamePadInput>();
   engine::RegisterComponent<GamePadMapping>("GamePadMapping");
   engine::RegisterComponent<GamePadService>("GamePadService");
@@ -31,4 +32,5 @@ void RegisterInputTypes() {
   engine::RegisterComponent<AndroidButton>("AndroidButton");
   engine::RegisterComponent<MouseCursor>("MouseCursor");
   engine::RegisterComponent<DesktopControls>("DesktopControls");
+  engine::RegisterComponent<DesktopControlButton>("DesktopControlButton");
 }

@@ -55,6 +55,9 @@ TEST_F(InputEndToEnd, APadAloneTakesTheGarageToTheStartOfARace) {
   Outcome o = Play("pad_to_race.txt");
   ASSERT_EQ(o.code, 0) << o.output;
   EXPECT_NE(o.output.find("GamePad = TEST PAD"), std::string::npos) << o.output;
+  // On the track with the start lights gone: the run is under way.
+  EXPECT_NE(o.output.find("\nHUD\n"), std::string::npos) << o.output.substr(0, 2000);
+  EXPECT_NE(o.output.find("HUD/Counter (inactive)"), std::string::npos);
 }
 
 TEST_F(InputEndToEnd, AHeldKeyDrivesTheCarAndTheHudShowsItsSpeed) {

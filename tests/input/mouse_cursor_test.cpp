@@ -3,6 +3,7 @@
 #include "input/mouse_cursor.h"
 #include "input_fixture.h"
 #include "platform/core/transform.h"
+#include "platform/ui/event_system.h"
 #include "platform/ui/selectable.h"
 
 namespace inputtest {
@@ -78,11 +79,16 @@ TEST_F(PointerTest, AHeldConfirmClicksOnceAndNothingHappensWhileSwitchedOff) {
   h.frame(2);
   pointer->SetOn(false);
   EXPECT_EQ(pointer->CurrentButton.get(), nullptr);
-  Gamepads::SetButton(pad, PadButton::A, true);
   Gamepads::SetAxis(pad, PadAxis::LeftX, -1.f);
   h.frame(10);
-  EXPECT_EQ(clicks, 1);
+  Gamepads::SetAxis(pad, PadAxis::LeftX, 0);
+  h.frame(2);
   EXPECT_EQ(pointer->CurMousePos.x, 1460) << "it does not move while off";
+  // Nothing selected in the menu either: a confirm now could only come from the pointer.
+  EventSystem::current()->SetSelectedGameObject(nullptr);
+  Gamepads::SetButton(pad, PadButton::A, true);
+  h.frame(10);
+  EXPECT_EQ(clicks, 1);
   EXPECT_FALSE(pictureShown());
 }
 
