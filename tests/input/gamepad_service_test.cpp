@@ -93,6 +93,34 @@ TEST_F(InputTest, MenusFollowTheKeyboardTheDpadAndThePadsOwnSubmitWhateverItsMap
   EXPECT_EQ(clicksA, 1) << "Return confirms whatever the pad's mapping";
 }
 
+TEST_F(InputTest, WithNothingSelectedAPushSelectsTheTopWidgetAndTabStepsThroughThemAll) {
+  h.loadSceneText(kMenu);
+  service();
+  EventSystem* es = EventSystem::current();
+  ASSERT_NE(es, nullptr);
+  EXPECT_EQ(es->currentSelectedGameObject(), nullptr);
+  h.hold("down", true);
+  h.frame();
+  h.hold("down", false);
+  h.frame();
+  EXPECT_EQ(es->currentSelectedGameObject(), &h.get("Canvas/A")) << "the keyboard enters the menu";
+  h.press("tab");
+  h.frame();
+  EXPECT_EQ(es->currentSelectedGameObject(), &h.get("Canvas/B"));
+  h.press("tab");
+  h.frame();
+  EXPECT_EQ(es->currentSelectedGameObject(), &h.get("Canvas/A")) << "round again";
+  // A selection that is switched off is dropped: Return then clicks nothing.
+  int clicks = 0;
+  h.get("Canvas/A").GetComponent<Button>()->onClick.AddListener([&] { ++clicks; });
+  h.get("Canvas/A").GetComponent<Button>()->interactable = false;
+  h.frame();
+  EXPECT_EQ(es->currentSelectedGameObject(), nullptr);
+  h.press("return");
+  h.frame();
+  EXPECT_EQ(clicks, 0);
+}
+
 TEST_F(InputTest, APadShortcutClicksItsButtonOncePerPress) {
   h.loadSceneText(kMenu);
   service();

@@ -11,6 +11,7 @@
 #include "race/autoplay.h"
 #include "race/game_gui.h"
 #include "race/rcc.h"
+#include "platform/ui/event_system.h"
 #include "platform/vehicle/components/vehicle_controller.h"
 
 namespace inputtest {
@@ -113,6 +114,8 @@ TEST_F(RaceInputTest, OnADesktopTheTouchControlsStayAwayUnlessChosenAndEscapePau
   h.frame();
   for (const char* e : {"Gas", "Brake", "Left", "Right", "Handbrake"}) EXPECT_FALSE(shown(e)) << e;
   EXPECT_EQ(DriveSettings::controllerType, DriveSettings::ControllerType::Keyboard);
+  EXPECT_EQ(h.runScript("hold up+right 0.5\n"), "");
+  EXPECT_EQ(EventSystem::current()->currentSelectedGameObject(), nullptr) << "driving keys select no HUD button";
   EXPECT_EQ(h.runScript("key escape\nwait 0.1\n"), "");
   EXPECT_TRUE(GameGUI::Pause);
   ASSERT_NE(h.find("HUD/PausePanel"), nullptr);
