@@ -34,7 +34,8 @@ void Show(const Ref<engine::GameObject>& g, bool on) {
 
 void MouseCursor::Awake() {
   if (engine::IsMobilePlatform(engine::GetRuntimePlatform()) || (Instance && Instance.get() != this)) {
-    engine::DestroyImmediate(transform().root()->gameObject());
+    // Phones point with the finger; a second pointer (the start-up scene again) is not wanted.
+    engine::Destroy(transform().root()->gameObject());
     return;
   }
   engine::GameObject* root = transform().root()->gameObject();
@@ -44,6 +45,7 @@ void MouseCursor::Awake() {
 }
 
 void MouseCursor::Start() {
+  if (Instance.get() != this) return;
   CurMousePos = {static_cast<float>(engine::Display::width / 2), static_cast<float>(engine::Display::height / 2), 0};
   mpos = CurMousePos;
   UpdateCursor();
@@ -69,6 +71,7 @@ void MouseCursor::ShowPictures(bool active, bool idle) {
 }
 
 void MouseCursor::Update() {
+  if (Instance.get() != this) return;
   if (!isOn) {
     ShowPictures(false, false);
     mpos = {};

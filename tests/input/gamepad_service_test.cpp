@@ -16,8 +16,8 @@ TEST_F(InputTest, APadIsSeenWithinAPollOfPluggingAndUnplugging) {
   h.loadSceneText(kMenu);
   GamePadService* s = service();
   int connects = 0, disconnects = 0;
-  GamePadService::OnGamePadConnect.Add([&] { ++connects; });
-  GamePadService::OnGamePadDisconnect.Add([&] { ++disconnects; });
+  Subscription on = GamePadService::OnGamePadConnect.Add([&] { ++connects; });
+  Subscription off = GamePadService::OnGamePadDisconnect.Add([&] { ++disconnects; });
   h.seconds(0.5);
   int id = Gamepads::Connect("Arcade Stick");
   h.seconds(1.4);
@@ -41,6 +41,8 @@ TEST_F(InputTest, APadIsSeenWithinAPollOfPluggingAndUnplugging) {
   EXPECT_EQ(disconnects, 1);
   EXPECT_NE(GamePadService::CurrentGamePad(), nullptr) << "the mapping stays for the next time";
   EXPECT_EQ(connects, 1);
+  GamePadService::OnGamePadConnect.Remove(on);
+  GamePadService::OnGamePadDisconnect.Remove(off);
 }
 
 TEST_F(InputTest, TheLaterPadIsUsedAndAPadSwappedBetweenPollsBringsItsOwnMapping) {
