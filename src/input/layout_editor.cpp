@@ -13,13 +13,20 @@ using engine::Ref;
 using engine::RectTransform;
 
 namespace {
-void CopyRect(const RectTransform& from, RectTransform& to) {
-  to.anchorMin = from.anchorMin;
-  to.anchorMax = from.anchorMax;
-  to.pivot = from.pivot;
-  to.sizeDelta = from.sizeDelta;
-  to.anchoredPosition = from.anchoredPosition;
-  to.localScale = from.localScale;
+// Puts `handle` exactly over `target`, whatever either's parent: the controls' rectangle may be
+// laid out differently from the editor's.
+void PlaceOver(RectTransform& handle, const RectTransform& target) {
+  const engine::Transform* up = handle.parent();
+  const RectTransform* editor = up ? up->gameObject()->rectTransform() : nullptr;
+  if (!editor) return;
+  const engine::Rect t = target.canvasRect(), e = editor->canvasRect();
+  const engine::Vec3 s = editor->lossyScale();
+  const float sx = s.x > 0 ? s.x : 1.f, sy = s.y > 0 ? s.y : 1.f;
+  handle.anchorMin = handle.anchorMax = {0, 0};
+  handle.pivot = {0, 0};
+  handle.localScale = {1, 1, 1};
+  handle.anchoredPosition = {(t.x - e.x) / sx, (t.y - e.y) / sy};
+  handle.sizeDelta = {t.width / sx, t.height / sy};
 }
 }  // namespace
 
@@ -55,7 +62,7 @@ void UIPositionSetting::Start() {
     RectTransform* hr = handle->rectTransform();
     if (!control || !hr) continue;
     handle->name = element->name;
-    CopyRect(*moved, *hr);
+    PlaceOver(*hr, *moved);
     control->UI = Ref<engine::GameObject>(element);
     control->UiPos = Ref<RectTransform>(moved);
   }
@@ -99,10 +106,15 @@ void UIPosControl::OnDrag(engine::PointerEventData& e) {
   RectTransform* self = gameObject()->rectTransform();
   RectTransform* target = UiPos.get();
   if (!self || !target) return;
-  const float scale = engine::Display::uiScale() > 0 ? engine::Display::uiScale() : 1.f;
-  target->anchoredPosition += e.delta * (1.f / scale);
-  if (RCC* rcc = RCC::Instance.get()) rcc->MoveElement(*target, {target->anchoredPosition.x, target->anchoredPosition.y, target->localPosition.z});
-  self->anchoredPosition = target->anchoredPosition;
+  // Pixels to the control's own units: the screen's scale and its parents'.
+  const float ui = engine::Display::uiScale() > 0 ? engine::Display::uiScale() : 1.f;
+  const engine::Transform* up = target->parent();
+  const engine::Vec3 ps = up ? up->lossyScale() : engine::Vec3{1, 1, 1};
+  target->anchoredPosition.x += e.delta.x / ui / (ps.x > 0 ? ps.x : 1.f);
+  target->anchoredPosition.y += e.delta.y / ui / (ps.y > 0 ? ps.y : 1.f);
+  if (RCC* rcc = RCC::Instance.get())
+    rcc->MoveElement(*target, {target->anchoredPosition.x, target->anchoredPosition.y, target->localPosition.z});
+  PlaceOver(*self, *target);
 }
 
 void UIPosControl::Update() {
@@ -114,7 +126,7 @@ void UIPosControl::Update() {
     return;
   }
   if (target)
-    if (RectTransform* self = gameObject()->rectTransform()) self->anchoredPosition = target->anchoredPosition;
+    if (RectTransform* self = gameObject()->rectTransform()) PlaceOver(*self, *target);
 }
 
 void UIPosControl::describe(engine::Describer<UIPosControl>& d) {

@@ -287,8 +287,8 @@ bool ScriptRunner::drag(const ScriptStep& s) {
   dragStep_ = &s;
   dragFrame_ = 0;
   Input::SetMousePresent(true);
-  Input::SetMouseButton(0, false);
-  Input::SetMousePosition(dragFrom_);
+  Input::QueueMouseButton(0, false);
+  Input::QueueMousePosition(dragFrom_);
   return true;
 }
 
@@ -309,15 +309,15 @@ void ScriptRunner::stepDrag() {
       fail(s, Format("drag {0}: the pointer at its centre lands on {1}", s.args[0], over ? over->path() : "nothing"));
       return;
     }
-    Input::SetMouseButton(0, true);
+    Input::QueueMouseButton(0, true);
     return;
   }
   if (dragFrame_ <= 1 + kDragMoveFrames) {
     float t = static_cast<float>(dragFrame_ - 1) / kDragMoveFrames;
-    Input::SetMousePosition(dragFrom_ + dragBy_ * t);
+    Input::QueueMousePosition(dragFrom_ + dragBy_ * t);
     return;
   }
-  Input::SetMouseButton(0, false);
+  Input::QueueMouseButton(0, false);
   dragFrame_ = -1;
   // The release is seen next frame: wait for it before the next step.
   waitFrames_ = 1;

@@ -25,8 +25,16 @@ struct State {
   Vec3 accel{0, 0, -1};
   std::vector<std::string> joysticks;
   std::string text;
-  // Key writes from automation, applied at the next input sampling like a real keyboard's.
-  std::vector<std::pair<KeyCode, bool>> queuedKeys;
+  // Key and mouse writes from automation, applied at the next input sampling like a real
+  // keyboard's and mouse's.
+  struct Queued {
+    enum Kind { Key, Button, Position } kind;
+    KeyCode key = KeyCode::None;
+    int button = 0;
+    bool down = false;
+    Vec2 position;
+  };
+  std::vector<Queued> queued;
 };
 State& st() {
   static State s;
@@ -308,13 +316,24 @@ void Input::SetKey(KeyCode k, bool down) {
   if (k >= KeyCode::JoystickButton0 && k <= KeyCode::JoystickButton19)
     st().joy[static_cast<size_t>(static_cast<int>(k) - static_cast<int>(KeyCode::JoystickButton0))] = down;
 }
-void Input::QueueKey(KeyCode k, bool down) { st().queuedKeys.emplace_back(k, down); }
+void Input::QueueKey(KeyCode k, bool down) { st().queued.push_back({State::Queued::Key, k, 0, down, {}}); }
+void Input::QueueMouseButton(int b, bool down) {
+  st().queued.push_back({State::Queued::Button, KeyCode::None, b, down, {}});
+}
+void Input::QueueMousePosition(Vec2 pixels) {
+  st().queued.push_back({State::Queued::Position, KeyCode::None, 0, false, pixels});
+}
 void Input::ApplyQueued() {
   State& s = st();
-  for (auto [k, down] : s.queuedKeys) SetKey(k, down);
-  s.queuedKeys.clear();
+  std::vector<State::Queued> q;
+  q.swap(s.queued);
+  for (const State::Queued& w : q) {
+    if (w.kind == State::Queued::Key) SetKey(w.key, w.down);
+    else if (w.kind == State::Queued::Button) SetMouseButton(w.button, w.down);
+    else SetMousePosition(w.position);
+  }
 }
-bool Input::HasQueued() { return !st().queuedKeys.empty(); }
+bool Input::HasQueued() { return !st().queued.empty(); }
 void Input::AddText(std::string_view utf8) { st().text += utf8; }
 void Input::SetAxisOverride(std::string_view name, float value) {
   if (std::isnan(value)) st().overrides.erase(std::string(name));

@@ -89,9 +89,11 @@ class Input {
   // --- writing (backends and tests) ---
   static void BeginFrame();  // ends last frame's down/up edges
   static void SetKey(KeyCode k, bool down);
-  // A key write applied at the next input sampling (ApplyQueued, called by the engine once the
+  // A key (or mouse) write applied at the next input sampling (ApplyQueued, called by the engine once the
   // backend has read its devices), so it makes its down and up edges as a real key does.
   static void QueueKey(KeyCode k, bool down);
+  static void QueueMouseButton(int b, bool down);
+  static void QueueMousePosition(Vec2 pixels);
   static void ApplyQueued();
   static bool HasQueued();
   static void AddText(std::string_view utf8);
