@@ -53,6 +53,23 @@ bool NavigationHeld(const engine::EventSystem& es) {
 
 }  // namespace
 
+Selectable* First() {
+  // Nearest the top-left corner, where a menu's first entry sits (a column of sections, a grid
+  // of cards), rather than whatever happens to be highest on the screen (a top bar).
+  Selectable* best = nullptr;
+  float bestDistance = 0;
+  for (Selectable* s : Visible()) {
+    const engine::Vec2 c = Centre(s);
+    const float dx = c.x, dy = static_cast<float>(engine::Display::height) - c.y;
+    const float d = dx * dx + dy * dy;
+    if (!best || d < bestDistance) {
+      best = s;
+      bestDistance = d;
+    }
+  }
+  return best;
+}
+
 bool Usable(const Selectable* s) {
   if (!s || !s->gameObject()->activeInHierarchy() || !s->IsInteractable()) return false;
   const engine::Vec2 c = Centre(s);
@@ -90,7 +107,7 @@ void Update() {
     return;
   }
   if (!current && NavigationHeld(*es))
-    if (Selectable* first = Step(nullptr, 0)) es->SetSelectedGameObject(first->gameObject());
+    if (Selectable* first = First()) es->SetSelectedGameObject(first->gameObject());
 }
 
 }  // namespace menu_focus
