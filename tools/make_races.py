@@ -382,12 +382,9 @@ def results(online):
         button("BtnReplay", (600, -400), (340, 100), "Replay", [call(name, "RaceFinish.Replay")]),
     ]
     if online:
-        children.append(panel("Online", (700, 150), (420, 220), "#0D47A180", [
-            text("NewPosition", (0, 50), (400, 60), "", 34),
-            button("PlayBtn", (0, -50), (300, 80), "Leaderboard", [], 28)],
-            [{"type": "OnlineFinish", "NewPosition": {"ref": "Online/NewPosition"},
-              "PlayBtn": {"ref": "Online/PlayBtn"}}]))
-        children[-1]["children"][1]["active"] = False
+        # The run against the ghost and the new position: the online screens' block
+        # (tools/make_online.py).
+        children.append({"template": "Online/OnlineResults"})
     return {"name": name, "rect": {"anchor": "stretch"},
             "components": [{"type": "Image", "color": "#000000C8"}, comp], "children": children}
 

@@ -17,6 +17,7 @@
 #include "events/event_links.h"
 #include "events/race_list.h"
 #include "events/register_events.h"
+#include "online/register_online.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/engine.h"
 #include "platform/core/objects.h"
@@ -64,6 +65,7 @@ class EventsTest : public ::testing::Test {
     RegisterRaceTypes();
     RegisterSettingsTypes();
     RegisterEventsTypes();
+    RegisterOnlineTypes();  // the catalogue's online race ends on the online screens' result cards
     AudioSystem::Reset();
   }
 
