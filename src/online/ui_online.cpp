@@ -268,6 +268,8 @@ engine::Routine UI_Online::View(int userId) {
   co_await engine::NextFrame();
   co_await engine::WaitWhile([this] { return TrackIsLoading; });
   if (!RaceRecorder::TrackData || !AdoptGhost()) {
+    // No run that plays arrived: reported as an unusable reply, not as whatever failed before.
+    UserService::LastErrorKey = "AU.Err.Server";
     InetError("");
     co_return;
   }

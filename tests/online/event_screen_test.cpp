@@ -3,11 +3,15 @@
 #include <nlohmann/json.hpp>
 
 #include "environment/pref_keys.h"
+#include "environment/race_environment.h"
 #include "environment/ui_refs.h"
 #include "events/challenge_setup.h"
 #include "online/ui_online.h"
 #include "online_fixture.h"
 #include "platform/core/format.h"
+#include "race/register_race.h"
+#include "race/results/race_finish.h"
+#include "race/race_hooks.h"
 #include "replay/ghost_record.h"
 #include "replay/race_recorder.h"
 
@@ -246,6 +250,61 @@ TEST_F(EventScreenTest, EachFailureReturnsToTheLeaderboardWithItsPanel) {
     Destroy(screen->gameObject());
     h.frame(2);
   }
+}
+
+TEST_F(EventScreenTest, TheResultCardsShowThePlayerAndTheGhostRacedFromTheirRows) {
+  RegisterRaceTypes();
+  // A skipped zero row comes first: the rows the cards read are the received ones, not the lines.
+  auto row = [](int id, int position, int score, bool me) {
+    online::TopListItem r;
+    r.UserId = id;
+    r.position = position;
+    r.score = score;
+    r.I_am = me;
+    return r;
+  };
+  UI_Online::LastTop = {row(9, 1, 0, false), row(11, 1, 9000, false), row(14, 2, 5001, true)};
+  UI_Online::MeTopIdx = 2;
+  UI_Online::RaceTopIdx = 1;
+  MyPlayerPrefs::SetString(PrefKeys::CurentName, "Me");
+  RaceRecorder* rec = RaceRecorder::Instance();
+  ghostrec::Record ghost;
+  ghost.name = "Ann";
+  ghost.score = 9000;
+  ghost.samples.resize(5);
+  ASSERT_TRUE(rec->LoadRecordBytes(ghostrec::Encode(ghost)));
+  RaceHooks::GhostScore = [rec] { return rec->Scores; };
+  struct Case {
+    int runScore;
+    bool won;
+  } cases[] = {{9001, true}, {9000, false}};  // a tie is lost
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.runScore);
+    RaceEnvironment::RaceScore = c.runScore;
+    GameObject* block = Instantiate(Resources::Load("Online/OnlineResults"));
+    ASSERT_NE(block, nullptr);
+    h.frame(2);
+    EXPECT_EQ(h.text("Online/Local/Name"), "Me");
+    EXPECT_EQ(h.text("Online/Local/Scores"), "5001 Pt.");
+    EXPECT_EQ(h.text("Online/Local/Credits"), "2500 Cr .");
+    EXPECT_EQ(h.text("Online/Local/Position"), "2");
+    EXPECT_EQ(h.text("Online/Ghost/Name"), "Ann");
+    EXPECT_EQ(h.text("Online/Ghost/Scores"), "9000 Pt.");
+    EXPECT_EQ(h.text("Online/Ghost/Position"), "1");
+    auto shown = [&](const char* path) { return h.get(std::string("Online/") + path).activeSelf(); };
+    EXPECT_EQ(shown("Local/LocWin"), c.won);
+    EXPECT_EQ(shown("Local/LocLoose"), !c.won);
+    EXPECT_EQ(shown("Ghost/Loose"), c.won);
+    EXPECT_EQ(shown("Ghost/Win"), !c.won);
+    EXPECT_EQ(shown("Up"), c.won);
+    EXPECT_EQ(shown("Down"), !c.won);
+    EXPECT_TRUE(RaceEnvironment::OpenOnline);  // the garage reopens the leaderboard
+    DestroyImmediate(block);
+    RaceEnvironment::OpenOnline = false;
+  }
+  RaceHooks::GhostScore = nullptr;
+  RaceEnvironment::RaceScore = 0;
+  Destroy(rec->gameObject());
 }
 
 TEST_F(EventScreenTest, ClosingDestroysTheScreenAndItsSubscriptions) {
