@@ -6,7 +6,9 @@
 #include "environment/race_environment.h"
 #include "environment/ui_refs.h"
 #include "events/challenge_setup.h"
+#include "online/online_event.h"
 #include "online/ui_online.h"
+#include "race/ui_timer.h"
 #include "online_fixture.h"
 #include "platform/core/format.h"
 #include "race/register_race.h"
@@ -61,6 +63,7 @@ class EventScreenTest : public OnlineTest {
 
   void SetUp() override {
     OnlineTest::SetUp();
+    RegisterRaceTypes();  // the card's count-down and the results block are the race folder's
     UI_Online::ResetForTests();
     RaceRecorder::TrackData.reset();
     UserService::Token = "tok";
@@ -253,7 +256,6 @@ TEST_F(EventScreenTest, EachFailureReturnsToTheLeaderboardWithItsPanel) {
 }
 
 TEST_F(EventScreenTest, TheResultCardsShowThePlayerAndTheGhostRacedFromTheirRows) {
-  RegisterRaceTypes();
   // A skipped zero row comes first: the rows the cards read are the received ones, not the lines.
   auto row = [](int id, int position, int score, bool me) {
     online::TopListItem r;
@@ -305,6 +307,39 @@ TEST_F(EventScreenTest, TheResultCardsShowThePlayerAndTheGhostRacedFromTheirRows
   RaceHooks::GhostScore = nullptr;
   RaceEnvironment::RaceScore = 0;
   Destroy(rec->gameObject());
+}
+
+TEST_F(EventScreenTest, TheCardCountsToMondayAndReopensTheScreenAfterARace) {
+  server.answer("/v1/top_list", {200, Rows({Row(14, 1, 900, "Me", true, "")})});
+  struct Case {
+    bool loggedIn, openOnline;
+  } cases[] = {{false, false}, {true, false}, {true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.loggedIn) + std::to_string(c.openOnline));
+    UserService::Token = c.loggedIn ? "tok" : "";
+    RaceEnvironment::OpenOnline = c.openOnline;
+    GameObject* card = Instantiate(Resources::Load("Online/OnlineEvent"));
+    ASSERT_NE(card, nullptr);
+    h.frame(2);
+    EXPECT_EQ(h.get("OnlineEvent/NoRegistration").activeSelf(), !c.loggedIn);
+    EXPECT_FALSE(h.get("OnlineEvent/NoInternet").activeSelf());  // the service is on this machine
+    UI_Timer* timer = h.get("OnlineEvent/Timer").GetComponent<UI_Timer>();
+    ASSERT_NE(timer, nullptr);
+    EXPECT_EQ(timer->EndTime(), online::WeekEnd(Clock::Now()).ticks);
+    EXPECT_FALSE(timer->Stop);
+    EXPECT_FALSE(RaceEnvironment::OpenOnline);
+    // Back from an online race the card opens the screen by itself, a second later.
+    h.seconds(1.2);
+    EXPECT_EQ(h.find(kScreen) != nullptr, c.openOnline);
+    if (c.loggedIn && !c.openOnline) {
+      h.click("OnlineEvent");
+      h.frame(2);
+      EXPECT_NE(h.find(kScreen), nullptr);
+    }
+    if (GameObject* screen = h.find(kScreen)) DestroyImmediate(screen);
+    DestroyImmediate(card);
+    h.frame(1);
+  }
 }
 
 TEST_F(EventScreenTest, ClosingDestroysTheScreenAndItsSubscriptions) {
