@@ -338,7 +338,7 @@ def event_card():
 # --- the online block of the results screen --------------------------------------------------------
 
 def player_card(name, y, local):
-    base = "Online/" + name
+    base = "Online/Panel/" + name
     badge_win = "LocWin" if local else "Win"
     badge_lose = "LocLoose" if local else "Loose"
     comp = {"type": "UI_OnlinePlayer", "Local": local,
@@ -350,21 +350,21 @@ def player_card(name, y, local):
     return obj(name, rect((0, y), (-32, 150), "top-stretch", (0.5, 1)), [image(TILE, raycast=False), comp], [
         text("Who", rect((16, -10), (160, 26), "top-left", (0, 1)), "Online.You" if local else "Online.Ghost",
              F_LABEL - 4, color=MUTED, upper=True),
-        obj("CarPic", rect((12, -10), (150, 90), "bottom-left", (0, 0)),
+        obj("CarPic", rect((10, 12), (120, 72), "bottom-left", (0, 0)),
             [image("#FFFFFF", raycast=False, preserveAspect=True)]),
-        text("Name", rect((176, -36), (200, 36), "top-left", (0, 1)), "", F_BODY, bold=True, key=False),
-        text("BestCaption", rect((176, -76), (80, 28), "top-left", (0, 1)), "Online.Best", F_LABEL - 4, color=MUTED,
+        text("Name", rect((142, -36), (130, 36), "top-left", (0, 1)), "", F_BODY, bold=True, key=False),
+        text("BestCaption", rect((142, -76), (64, 28), "top-left", (0, 1)), "Online.Best", F_LABEL - 4, color=MUTED,
              upper=True),
-        text("Scores", rect((256, -76), (150, 28), "top-left", (0, 1)), "", F_LABEL, color=ACCENT, bold=True,
+        text("Scores", rect((206, -76), (110, 28), "top-left", (0, 1)), "", F_LABEL, color=ACCENT, bold=True,
              key=False),
-        text("Credits", rect((176, -108), (150, 28), "top-left", (0, 1)), "", F_LABEL - 2, color=MUTED, key=False),
-        text("Position", rect((-16, -36), (80, 36), "top-right", (1, 1)), "", F_VALUE - 10, "MiddleRight", TEXT,
+        text("Credits", rect((142, -108), (120, 28), "top-left", (0, 1)), "", F_LABEL - 2, color=MUTED, key=False),
+        text("Position", rect((-14, -36), (56, 36), "top-right", (1, 1)), "", F_VALUE - 10, "MiddleRight", TEXT,
              bold=True, key=False),
-        obj(badge_win, rect((-16, 14), (110, 34), "bottom-right", (1, 0)), [image(OK_GREEN, raycast=False)],
-            [text("Label", rect((0, 0), (110, 34)), "Online.Won", F_LABEL - 4, "MiddleCenter", "#FFFFFF", bold=True,
+        obj(badge_win, rect((-14, 14), (96, 32), "bottom-right", (1, 0)), [image(OK_GREEN, raycast=False)],
+            [text("Label", rect((0, 0), (96, 32)), "Online.Won", F_LABEL - 4, "MiddleCenter", "#FFFFFF", bold=True,
                   upper=True)], active=False),
-        obj(badge_lose, rect((-16, 14), (110, 34), "bottom-right", (1, 0)), [image(DANGER, raycast=False)],
-            [text("Label", rect((0, 0), (110, 34)), "Online.Lost", F_LABEL - 4, "MiddleCenter", "#FFFFFF", bold=True,
+        obj(badge_lose, rect((-14, 14), (96, 32), "bottom-right", (1, 0)), [image(DANGER, raycast=False)],
+            [text("Label", rect((0, 0), (96, 32)), "Online.Lost", F_LABEL - 4, "MiddleCenter", "#FFFFFF", bold=True,
                   upper=True)], active=False)])
 
 
@@ -379,29 +379,35 @@ def arrow(name, up, colour):
 
 
 def online_results():
-    # The root is "Online": the results screen's scripts and checks reach Online/NewPosition and
-    # Online/PlayBtn.
+    # The root is "Online", stretched over the results screen: their scripts and checks reach
+    # Online/NewPosition and Online/PlayBtn. The block itself is a column against the right edge,
+    # clear of the results' centre column on a 4:3 screen too.
     comp = {"type": "OnlineFinish",
             "NewPosition": {"ref": "Online/NewPosition", "component": "Text"},
             "PlayBtn": {"ref": "Online/PlayBtn"},
-            "LocWin": {"ref": "Online/Local/LocWin"}, "LocLoose": {"ref": "Online/Local/LocLoose"},
-            "Win": {"ref": "Online/Ghost/Win"}, "Loose": {"ref": "Online/Ghost/Loose"},
+            "LocWin": {"ref": "Online/Panel/Local/LocWin"}, "LocLoose": {"ref": "Online/Panel/Local/LocLoose"},
+            "Win": {"ref": "Online/Panel/Ghost/Win"}, "Loose": {"ref": "Online/Panel/Ghost/Loose"},
             "Up": {"ref": "Online/Up"}, "Down": {"ref": "Online/Down"},
             "LoadingPref": {"res": "Events/Loading"}}
-    return obj("Online", rect((700, 40), (440, 560)), [image(GLASS), comp], border() + [
-        text("Caption", rect((16, -14), (400, 32), "top-left", (0, 1)), "Online.Duel", F_LABEL - 2, color=ACCENT,
+    right, centre_y, w, h = -16, 40, 360, 560
+    left, bottom = right - w, centre_y - h // 2
+
+    def at(x, y, size):
+        """A rect at (x, y) from the column's bottom-left corner."""
+        return rect((left + x, bottom + y), size, "right", (0, 0))
+    panel_ = obj("Panel", rect((right, centre_y), (w, h), "right", (1, 0.5)), [image(GLASS)], border() + [
+        text("Caption", rect((16, -14), (w - 32, 32), "top-left", (0, 1)), "Online.Duel", F_LABEL - 2, color=ACCENT,
              bold=True, upper=True),
         player_card("Local", -54, True),
-        player_card("Ghost", -214, False),
-        obj("Up", rect((16, 104), (32, 32), "bottom-left", (0, 0)),
-            [image("#FFFFFF", "Online/Pics/Up", raycast=False)], active=False),
-        obj("Down", rect((16, 104), (32, 32), "bottom-left", (0, 0)),
-            [image("#FFFFFF", "Online/Pics/Down", raycast=False)], active=False),
+        player_card("Ghost", -214, False)])
+    return obj("Online", rect((0, 0), (0, 0), "stretch"), [comp], [
+        panel_,
+        obj("Up", at(16, 104, (32, 32)), [image("#FFFFFF", "Online/Pics/Up", raycast=False)], active=False),
+        obj("Down", at(16, 104, (32, 32)), [image("#FFFFFF", "Online/Pics/Down", raycast=False)], active=False),
         # The results screen writes the new position here once the service has ranked the run.
-        text("NewPosition", rect((60, 100), (360, 40), "bottom-left", (0, 0)), "Online.Sending", F_BODY,
-             "MiddleLeft", TEXT, bold=True),
+        text("NewPosition", at(60, 100, (w - 76, 40)), "Online.Sending", F_BODY, "MiddleLeft", TEXT, bold=True),
         # Leaving pays the run; the garage's card then reopens the leaderboard.
-        button("PlayBtn", rect((0, 16), (-32, 70), "bottom-stretch", (0.5, 0)), "Online.ToLeaderboard",
+        button("PlayBtn", at(16, 16, (w - 32, 70)), "Online.ToLeaderboard",
                [call("ResultsOnline", "RaceFinish.Exit", find=True)], F_BODY, accent=True, active=False)])
 
 

@@ -385,7 +385,8 @@ def results(online):
         # The run against the ghost and the new position: the online screens' block
         # (tools/make_online.py).
         children.append({"template": "Online/OnlineResults"})
-    return {"name": name, "rect": {"anchor": "stretch"},
+    # Exactly the screen: a stretched rect keeps its size as the margin it adds.
+    return {"name": name, "rect": {"anchor": "stretch", "pos": [0, 0], "size": [0, 0]},
             "components": [{"type": "Image", "color": "#000000C8"}, comp], "children": children}
 
 
