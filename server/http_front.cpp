@@ -11,20 +11,33 @@ struct HttpFront::Impl {
 };
 
 HttpFront::HttpFront(Service& service, FrontOptions options) : impl_(std::make_unique<Impl>()), options_(std::move(options)) {
-  auto handle = [&service](const httplib::Request& req, httplib::Response& res) {
+  auto handle = [&service](const httplib::Request& req, const std::string& body, httplib::Response& res) {
     Request r;
     r.method = req.method;
     r.path = req.path;
     r.remote = req.remote_addr;
     if (size_t q = req.target.find('?'); q != std::string::npos) r.query.Parse(std::string_view(req.target).substr(q + 1));
-    if (req.method == "POST") r.form.Parse(req.body);
+    if (req.method == "POST") r.form.Parse(body);
     Reply reply = service.Handle(r);
     res.status = reply.status;
     res.set_content(reply.body, reply.contentType.c_str());
   };
   httplib::Server& s = impl_->server;
-  s.Get(".*", handle);
-  s.Post(".*", handle);
+  s.Get(".*", [handle](const httplib::Request& req, httplib::Response& res) { handle(req, std::string(), res); });
+  // The library refuses a URL-encoded form it parses itself beyond 8 KiB (HTTP 413), less than
+  // one recorded run: posts read their body here, still within the payload limit, and the
+  // service parses the form.
+  s.Post(".*", [handle](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& read) {
+    std::string body;
+    if (!read([&body](const char* data, size_t length) {
+          body.append(data, length);
+          return true;
+        })) {
+      if (res.status < 400) res.status = 400;
+      return;
+    }
+    handle(req, body, res);
+  });
   s.set_payload_max_length(options_.maxBodyBytes);
   s.set_read_timeout(10, 0);
   s.set_write_timeout(10, 0);

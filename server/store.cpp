@@ -53,7 +53,12 @@ Account ToAccount(const Row& r) {
   return a;
 }
 
-constexpr const char* kAccountColumns = "SELECT id, email, name, password_hash, created, profile, bonus FROM accounts";
+// The account look-ups differ only in their key column: a column name from this file, never
+// from outside text.
+std::string AccountWhere(const char* column) {
+  return std::string("SELECT id, email, name, password_hash, created, profile, bonus FROM accounts WHERE ") + column +
+         " = $1";
+}
 
 }  // namespace
 
@@ -80,6 +85,12 @@ bool Store::Query(const std::string& sql, const std::vector<Param>& params, std:
 
 bool Store::Exec(const std::string& sql, const std::vector<Param>& params) { return Query(sql, params, nullptr); }
 
+std::optional<Row> Store::FirstRow(const std::string& sql, const std::vector<Param>& params) {
+  std::vector<Row> rows;
+  if (!Query(sql, params, &rows) || rows.empty()) return std::nullopt;
+  return std::move(rows[0]);
+}
+
 std::optional<int64_t> Store::CreateAccount(const std::string& email, const std::string& name,
                                             const std::string& passwordHash, const std::string& created) {
   std::vector<Row> rows;
@@ -91,15 +102,13 @@ std::optional<int64_t> Store::CreateAccount(const std::string& email, const std:
 }
 
 std::optional<Account> Store::AccountByEmail(const std::string& email) {
-  std::vector<Row> rows;
-  if (!Query(std::string(kAccountColumns) + " WHERE email = $1", {email}, &rows) || rows.empty()) return std::nullopt;
-  return ToAccount(rows[0]);
+  std::optional<Row> r = FirstRow(AccountWhere("email"), {email});
+  return r ? std::optional<Account>(ToAccount(*r)) : std::nullopt;
 }
 
 std::optional<Account> Store::AccountById(int64_t id) {
-  std::vector<Row> rows;
-  if (!Query(std::string(kAccountColumns) + " WHERE id = $1", {id}, &rows) || rows.empty()) return std::nullopt;
-  return ToAccount(rows[0]);
+  std::optional<Row> r = FirstRow(AccountWhere("id"), {id});
+  return r ? std::optional<Account>(ToAccount(*r)) : std::nullopt;
 }
 
 bool Store::UpdateProfile(int64_t id, const std::string& name, const std::string& profile) {
@@ -115,11 +124,8 @@ bool Store::AddSession(const std::string& tokenHash, int64_t userId, int64_t exp
 }
 
 std::optional<int64_t> Store::SessionUser(const std::string& tokenHash, int64_t now) {
-  std::vector<Row> rows;
-  if (!Query("SELECT user_id FROM sessions WHERE token_hash = $1 AND expires > $2", {tokenHash, now}, &rows) ||
-      rows.empty())
-    return std::nullopt;
-  return ToInt(rows[0][0]);
+  std::optional<Row> r = FirstRow("SELECT user_id FROM sessions WHERE token_hash = $1 AND expires > $2", {tokenHash, now});
+  return r ? std::optional<int64_t>(ToInt((*r)[0])) : std::nullopt;
 }
 
 bool Store::DropSessionsOf(int64_t userId) { return Exec("DELETE FROM sessions WHERE user_id = $1", {userId}); }
@@ -134,18 +140,14 @@ bool Store::AddReset(const std::string& codeHash, int64_t userId, int64_t expire
 }
 
 std::optional<int64_t> Store::TakeReset(const std::string& codeHash, int64_t now) {
-  std::vector<Row> rows;
-  if (!Query("DELETE FROM resets WHERE code_hash = $1 AND expires > $2 RETURNING user_id", {codeHash, now}, &rows) ||
-      rows.empty())
-    return std::nullopt;
-  return ToInt(rows[0][0]);
+  std::optional<Row> r = FirstRow("DELETE FROM resets WHERE code_hash = $1 AND expires > $2 RETURNING user_id", {codeHash, now});
+  return r ? std::optional<int64_t>(ToInt((*r)[0])) : std::nullopt;
 }
 
 std::optional<Event> Store::CurrentEvent() {
-  std::vector<Row> rows;
-  if (!Query("SELECT id, definition, bonus FROM events WHERE is_current = 1", {}, &rows) || rows.empty())
-    return std::nullopt;
-  return Event{ToText(rows[0][0]), ToText(rows[0][1]), ToText(rows[0][2])};
+  std::optional<Row> r = FirstRow("SELECT id, definition, bonus FROM events WHERE is_current = 1", {});
+  if (!r) return std::nullopt;
+  return Event{ToText((*r)[0]), ToText((*r)[1]), ToText((*r)[2])};
 }
 
 bool Store::SetEvent(const Event& event, int64_t now) {
@@ -185,10 +187,8 @@ bool Store::SubmitRun(const std::string& eventId, int64_t userId, int score, con
 }
 
 std::optional<std::string> Store::Ghost(const std::string& eventId, int64_t userId) {
-  std::vector<Row> rows;
-  if (!Query("SELECT ghost FROM runs WHERE event_id = $1 AND user_id = $2", {eventId, userId}, &rows) || rows.empty())
-    return std::nullopt;
-  return ToText(rows[0][0]);
+  std::optional<Row> r = FirstRow("SELECT ghost FROM runs WHERE event_id = $1 AND user_id = $2", {eventId, userId});
+  return r ? std::optional<std::string>(ToText((*r)[0])) : std::nullopt;
 }
 
 std::optional<std::vector<Run>> Store::Ranking(const std::string& eventId) {
@@ -203,13 +203,12 @@ std::optional<std::vector<Run>> Store::Ranking(const std::string& eventId) {
 }
 
 std::optional<RowDetails> Store::Details(const std::string& eventId, int64_t userId) {
-  std::vector<Row> rows;
-  if (!Query("SELECT a.name, a.bonus, r.tag FROM accounts a LEFT JOIN runs r ON r.user_id = a.id AND r.event_id = $1 "
-             "WHERE a.id = $2",
-             {eventId, userId}, &rows) ||
-      rows.empty())
-    return std::nullopt;
-  return RowDetails{ToText(rows[0][0]), ToText(rows[0][1]), ToText(rows[0][2])};
+  std::optional<Row> r = FirstRow(
+      "SELECT a.name, a.bonus, r.tag FROM accounts a LEFT JOIN runs r ON r.user_id = a.id AND r.event_id = $1 "
+      "WHERE a.id = $2",
+      {eventId, userId});
+  if (!r) return std::nullopt;
+  return RowDetails{ToText((*r)[0]), ToText((*r)[1]), ToText((*r)[2])};
 }
 
 }  // namespace csserver

@@ -85,6 +85,8 @@ class Store {
 
  private:
   bool Query(const std::string& sql, const std::vector<Param>& params, std::vector<Row>* rows);
+  // The first row of the result; nullopt when there is none or the statement failed.
+  std::optional<Row> FirstRow(const std::string& sql, const std::vector<Param>& params);
   std::unique_ptr<Db> db_;
   mutable std::mutex mutex_;
   std::string lastError_;

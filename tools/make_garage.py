@@ -141,9 +141,16 @@ def events_page(event_races):
             card("Card_Special", rect((0, -240), (430, 230), "top-left", (0, 1)),
                  [call("Canvas", "Main_Menu_Controller_New.To_SpecialEvents")], event_races[0]["ButtonPic"],
                  "Garage.SpecialEvents", "Garage.SpecialEventsInfo"),
-            # The online screens put their event card here.
-            obj("OnlineSlot", rect((0, -490), (430, 230), "top-left", (0, 1)))]
+            online_slot()]
     return obj("Events", rect((2960, 0), (880, 0), "left-stretch", (0, 0.5)), [], kids)
+
+
+def online_slot():
+    """The weekly online event's card under the special events (Online/OnlineEvent, written by
+    tools/make_online.py): its count-down, its notices, and the way into the online screen."""
+    card_rect = {"anchor": "stretch", "pos": [0, 0], "size": [0, 0], "pivot": [0.5, 0.5]}
+    return obj("OnlineSlot", rect((0, -490), (430, 230), "top-left", (0, 1)), [],
+               [{"template": "Online/OnlineEvent", "rect": card_rect}])
 
 
 def race_tile(r, titles, page, x, y):

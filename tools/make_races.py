@@ -382,13 +382,11 @@ def results(online):
         button("BtnReplay", (600, -400), (340, 100), "Replay", [call(name, "RaceFinish.Replay")]),
     ]
     if online:
-        children.append(panel("Online", (700, 150), (420, 220), "#0D47A180", [
-            text("NewPosition", (0, 50), (400, 60), "", 34),
-            button("PlayBtn", (0, -50), (300, 80), "Leaderboard", [], 28)],
-            [{"type": "OnlineFinish", "NewPosition": {"ref": "Online/NewPosition"},
-              "PlayBtn": {"ref": "Online/PlayBtn"}}]))
-        children[-1]["children"][1]["active"] = False
-    return {"name": name, "rect": {"anchor": "stretch"},
+        # The run against the ghost and the new position: the online screens' block
+        # (tools/make_online.py).
+        children.append({"template": "Online/OnlineResults"})
+    # Exactly the screen: a stretched rect keeps its size as the margin it adds.
+    return {"name": name, "rect": {"anchor": "stretch", "pos": [0, 0], "size": [0, 0]},
             "components": [{"type": "Image", "color": "#000000C8"}, comp], "children": children}
 
 

@@ -112,9 +112,14 @@ int RunOnlineAutoplay(const std::string& tier, const std::string& ghost, std::st
     for (const TopEntry& e : top)
       if (e.I_am) position = e.position;
   });
-  auto refused = RaceMenuLinks::OnError.Add([&](std::string) {
-    if (submitError.empty()) submitError = UserService::LastErrorKey.empty() ? "AU.Err.Server" : UserService::LastErrorKey;
-  });
+  // Only the submission's errors: the ghost's "AU.Err.400" before a first run is no failure (the
+  // race goes on without a ghost), so the listener starts with the race, not with the screen.
+  engine::Subscription refused;
+  auto listenForRefusal = [&] {
+    refused = RaceMenuLinks::OnError.Add([&](std::string) {
+      if (submitError.empty()) submitError = UserService::LastErrorKey.empty() ? "AU.Err.Server" : UserService::LastErrorKey;
+    });
+  };
   std::string ghostJson = "null";
   int ghostUser = 0, ghostScore = 0;
   const int challenge = 39;
@@ -142,6 +147,7 @@ int RunOnlineAutoplay(const std::string& tier, const std::string& ghost, std::st
     if (!open) return "the online event's briefing did not open";
     ghostJson = GhostJson(ghostUser);
     if (RaceRecorder* r = RaceRecorder::instance.get(); r && r->HasRec()) ghostScore = r->Scores;
+    listenForRefusal();
     return "";
   };
   auto atResults = [&] {

@@ -68,6 +68,7 @@ void OnlineEvent::describe(engine::Describer<OnlineEvent>& d) {
   d.field("NoRegistration", &OnlineEvent::NoRegistration, "notice: not logged in");
   d.field("StartPref", &OnlineEvent::StartPref, "online event screen template");
   d.field("Timer", &OnlineEvent::Timer, "count-down to next Monday 00:00");
+  d.method("Refresh", &OnlineEvent::Refresh);
   d.method("BtnPlay", &OnlineEvent::BtnPlay);
   d.method("BtnGoReg", &OnlineEvent::BtnGoReg);
 }

@@ -79,6 +79,13 @@ RaceChallenge ReadTier(const json& t) {
   RaceChallenge c;
   if (!t.is_object()) return c;
   GetEnum(t, "Type", c.Type, 0, 2);
+  // The catalogue writes the tier by name; a definition taken from it reads the same.
+  if (auto it = t.find("Type"); it != t.end() && it->is_string()) {
+    const std::string name = it->get<std::string>();
+    if (name == "Easy") c.Type = RaceChallengetype::Easy;
+    else if (name == "Normal") c.Type = RaceChallengetype::Normal;
+    else if (name == "Hard") c.Type = RaceChallengetype::Hard;
+  }
   GetInt(t, "Score", c.Score);
   GetInt(t, "TimeSeconds", c.TimeSeconds);
   GetInt(t, "Laps", c.Laps);

@@ -103,7 +103,9 @@ void UI_Online::Start() {
 
   const engine::DateTime today = engine::Clock::Now();
   const int week = online::WeekNumber(today);
-  if (engine::Text* t = WeekNom.get()) t->text = engine::Format(GameEnvironment::LocalText("Online.WeekNom"), week);
+  // The label carries the key of a format with the week number in it.
+  if (engine::Text* t = WeekNom.get())
+    t->text = engine::Format(GameEnvironment::LocalText(t->text.empty() ? std::string("Online.WeekNom") : t->text), week);
   if (today >= engine::DateTime::Make(2018, 1, 1)) UserService::track = std::to_string(week);
 
   RaceMenuLinks::BackToOnlineScreen = [] {
@@ -266,6 +268,8 @@ engine::Routine UI_Online::View(int userId) {
   co_await engine::NextFrame();
   co_await engine::WaitWhile([this] { return TrackIsLoading; });
   if (!RaceRecorder::TrackData || !AdoptGhost()) {
+    // No run that plays arrived: reported as an unusable reply, not as whatever failed before.
+    UserService::LastErrorKey = "AU.Err.Server";
     InetError("");
     co_return;
   }

@@ -61,7 +61,7 @@ TEST_F(OnlineTest, SuccessesDeliverWhatTheirHandlersRead) {
       {"user_id": 9, "position": 2, "score": 0, "name": "Me", "i_am": true}]})"});
   server.answer("/v1/get_track", {200, R"({"errorCode": 0, "data": {"data": "AAEC/+8="}})"});
   server.answer("/v1/settings", {200, R"({"errorCode": 0, "data": {"id": 412, "bonus": "CarID 6", "data":
-      "{\"SceneName\": \"track_4\", \"OriginFilter\": 4, \"CarEraFilter\": 1990, \"CarIdFilters\": [1, 2], \"Title\": \"ignored\", \"Complicacy\": [{\"Type\": 2, \"Score\": 7000, \"SceneName\": \"layout_8_hard\"}]}"}})"});
+      "{\"SceneName\": \"track_4\", \"OriginFilter\": 4, \"CarEraFilter\": 1990, \"CarIdFilters\": [1, 2], \"Title\": \"ignored\", \"Complicacy\": [{\"Type\": 2, \"Score\": 7000, \"SceneName\": \"layout_8_hard\"}, {\"Type\": \"Normal\"}]}"}})"});
   MakeClient(server.base());
   UserService::Token = "tok";
   std::vector<UserService::TopListItem> rows;
@@ -90,8 +90,9 @@ TEST_F(OnlineTest, SuccessesDeliverWhatTheirHandlersRead) {
   EXPECT_EQ(s.OriginFilter, CarOrigin::Japan);
   EXPECT_EQ(s.CarEraFilter, 1990);
   EXPECT_EQ(s.CarIdFilters, (std::vector<int>{1, 2}));
-  ASSERT_EQ(s.Complicacy.size(), 1u);
+  ASSERT_EQ(s.Complicacy.size(), 2u);
   EXPECT_EQ(s.Complicacy[0].Type, RaceChallengetype::Hard);
+  EXPECT_EQ(s.Complicacy[1].Type, RaceChallengetype::Normal);  // by name, as the catalogue writes it
   EXPECT_EQ(s.Complicacy[0].Score, 7000);
   EXPECT_EQ(s.Complicacy[0].TimeSeconds, 180);  // absent members keep a new tier's values
   EXPECT_EQ(s.Complicacy[0].SecretCarId, -1);

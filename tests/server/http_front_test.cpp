@@ -32,7 +32,7 @@ TEST(HttpFront, ServesOnLoopbackAndLogsNoQueryOrBody) {
   std::vector<std::string> log;
   FrontOptions fo;
   fo.port = 0;
-  fo.maxBodyBytes = 4096;
+  fo.maxBodyBytes = 32768;
   fo.accessLog = [&](const std::string& line) {
     std::lock_guard lock(m);
     log.push_back(line);
@@ -49,7 +49,12 @@ TEST(HttpFront, ServesOnLoopbackAndLogsNoQueryOrBody) {
   auto get = client.Get("/v1/get?token=SECRET-TOKEN%24i1.23");
   ASSERT_TRUE(get);
   EXPECT_EQ(get->body, "{\"errorCode\":-2}");
-  auto big = client.Post("/v1/change", std::string(8192, 'x'), "application/x-www-form-urlencoded");
+  // A form past the HTTP library's own 8 KiB but within the limit (a recorded run) is served.
+  auto run = client.Post("/v1/send_track", "token=x&data=" + std::string(20000, 'A'), "application/x-www-form-urlencoded");
+  ASSERT_TRUE(run);
+  EXPECT_EQ(run->status, 200);
+  EXPECT_EQ(run->body, "{\"errorCode\":-2}");
+  auto big = client.Post("/v1/change", std::string(40000, 'x'), "application/x-www-form-urlencoded");
   ASSERT_TRUE(big);
   EXPECT_EQ(big->status, 413);
   auto missing = client.Get("/nowhere");
@@ -59,7 +64,7 @@ TEST(HttpFront, ServesOnLoopbackAndLogsNoQueryOrBody) {
   serving.join();
 
   std::lock_guard lock(m);
-  ASSERT_EQ(log.size(), 4u);  // the handler threads may write them in any order
+  ASSERT_EQ(log.size(), 5u);  // the handler threads may write them in any order
   bool logged = false;
   for (const std::string& line : log) {
     logged |= line.find("127.0.0.1 GET /v1/get 200") != std::string::npos;

@@ -17,6 +17,7 @@
 #include "environment/register_environment.h"
 #include "events/event_links.h"
 #include "events/register_events.h"
+#include "online/register_online.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/engine.h"
 #include "platform/core/time.h"
@@ -57,6 +58,7 @@ class GameSceneTest : public ::testing::Test {
     RegisterRaceTypes();
     RegisterSettingsTypes();
     RegisterEventsTypes();
+    RegisterOnlineTypes();  // the catalogue's online race ends on the online screens' result cards
     AudioSystem::Reset();
   }
 
