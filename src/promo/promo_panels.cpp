@@ -11,6 +11,7 @@
 #include "platform/system/url.h"
 #include "platform/ui/animator.h"
 #include "platform/ui/graphic.h"
+#include "promo/rate_schedule.h"
 
 using engine::Log;
 
@@ -110,6 +111,7 @@ engine::Routine RateUs::Appear() {
 
 void RateUs::Rate() {
   if (!AndroidRate.empty()) Open(AndroidRate);
+  RatePromptSchedule::MarkRated();
   Close();
 }
 
