@@ -601,7 +601,9 @@ def scene(all_races, titles, paints):
         # The studio's scene-wide light, set afresh on every visit (a race leaves its own).
         {"name": "Showroom_Look", "components": [{"type": "ShowroomLook"}]},
         viewpoints(),
-        {"name": "EventSystem", "components": [{"type": "EventSystem"}]},
+        # Keys and pads start on the first section, so the first arrow or Enter already acts.
+        {"name": "EventSystem", "components": [{"type": "EventSystem", "firstSelected": {
+            "ref": "Canvas/MainMenu/Main/Strip/Home/Sections/Btn_Career"}}]},
         focus_pointer(),
         canvas(all_races, titles, paints),
         # The calendar's event pages, over the menus; the events card opens them.
