@@ -3,6 +3,7 @@
 #include "garage_fixture.h"
 
 #include "platform/render/light.h"
+#include "promo/rate_schedule.h"
 
 namespace garagetest {
 namespace {
@@ -29,6 +30,21 @@ TEST_F(GarageTest, TheShowroomIsAStudioWithOneCreditFigureAndNoPromptOnAFreshIns
   h.seconds(2);
   EXPECT_EQ(h.find("RateUs"), nullptr);
   RenderSettings::Reset();
+}
+
+TEST_F(GarageTest, AfterThreeWinsThePromptAppearsWithTheFocusOnNotNow) {
+  RatePromptSchedule::ResetForTests();
+  for (const char* key : {"Challenge_1_Complete_state", "Challenge_2_Complete_state", "Challenge_2_Hard_Complete_state"})
+    MyPlayerPrefs::SetInt(key, 1);
+  OpenGarage();
+  h.seconds(1.5);
+  GameObject* panel = h.find("RateUs/Panel");
+  ASSERT_NE(panel, nullptr);
+  EXPECT_TRUE(panel->activeInHierarchy());
+  GameObject* focused = EventSystem::current()->currentSelectedGameObject();
+  ASSERT_NE(focused, nullptr);
+  EXPECT_EQ(focused->name, "BtnLater") << "Enter must answer the prompt, not press the menu under it";
+  RatePromptSchedule::ResetForTests();
 }
 
 }  // namespace
