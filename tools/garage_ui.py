@@ -72,8 +72,9 @@ def colors(normal, highlighted, pressed, selected):
             "selectedColor": selected, "disabledColor": "#FFFFFF40"}
 
 
-BTN_COLORS = colors("#222A33", "#2E3843", "#F2C230", "#3A4654")
-ACCENT_COLORS = colors("#F2C230", "#FFD75A", "#C99A1A", "#FFE08A")
+# The selected colour is the keyboard and pad focus: an amber tint that cannot pass for the hover.
+BTN_COLORS = colors("#222A33", "#2E3843", "#F2C230", "#6A5518")
+ACCENT_COLORS = colors("#F2C230", "#FFD75A", "#C99A1A", "#FFF0B8")
 TILE_COLORS = colors(TILE, "#27313B", "#F2C230", "#3B3420")
 
 

@@ -305,7 +305,7 @@ def paint_shop(paints):
             obj("Swatches", rect((0, -40), (cols * cell, rows * cell), "top-left", (0, 1)), [], sw)]))
         y -= h + 12
     grid = panel("Swatches", rect((60, -240), (10 * cell + 40, -y + 8), "top-left", (0, 1)), blocks)
-    buy = panel("Buy", rect((-60, 100), (500, 270), "bottom-right", (1, 0)), [
+    buy = panel("Buy", rect((-60, 100), (500, 290), "bottom-right", (1, 0)), [
         text("PriceCaption", rect((28, -22), (440, 30), "top-left", (0, 1)), "Garage.Price", F_LABEL, color=MUTED,
              upper=True),
         text("Price", rect((28, -56), (440, 50), "top-left", (0, 1)), "", F_VALUE - 4, color=ACCENT, bold=True,
@@ -346,7 +346,7 @@ def wheel_shop():
               [image(GLASS), {"type": "ScrollRect", "content": {"ref": "Canvas/Wheels/List/Content"},
                               "horizontal": True, "vertical": False}, {"type": "RectMask2D"}],
               border() + [content])
-    buy = panel("Buy", rect((-60, 100), (500, 270), "bottom-right", (1, 0)), [
+    buy = panel("Buy", rect((-60, 100), (500, 290), "bottom-right", (1, 0)), [
         text("PriceCaption", rect((28, -22), (440, 30), "top-left", (0, 1)), "Garage.Price", F_LABEL, color=MUTED,
              upper=True),
         text("Price", rect((28, -56), (440, 50), "top-left", (0, 1)), " ", F_VALUE - 4, color=ACCENT, bold=True,
@@ -482,6 +482,19 @@ def viewpoint(name, pos, target):
     return {"name": name, "transform": {"position": pos, "rotation": look_at(pos, target)}}
 
 
+def framed(name, pos, car, fx, fy):
+    """A viewpoint at `pos` that shows the point `car` at the screen fraction (fx, fy) (from the
+    top left) of a 16:9 screen, so the car stands clear of the section's panels."""
+    dx, dy, dz = (car[i] - pos[i] for i in range(3))
+    yaw = math.degrees(math.atan2(dx, dz))
+    pitch = math.degrees(math.atan2(-dy, math.hypot(dx, dz)))
+    half_v = math.radians(45 / 2)  # the showroom camera's vertical field of view is 45 degrees
+    half_h = math.atan(math.tan(half_v) * 16 / 9)
+    yaw -= math.degrees(math.atan((fx - 0.5) * 2 * math.tan(half_h)))
+    pitch -= math.degrees(math.atan((fy - 0.5) * 2 * math.tan(half_v)))
+    return {"name": name, "transform": {"position": pos, "rotation": [round(pitch, 2), round(yaw % 360, 2), 0]}}
+
+
 def viewpoints():
     # The car stands at the origin. Each section frames it beside its panels: the menus sit left,
     # the info panels right, the lists along the bottom.
@@ -489,9 +502,12 @@ def viewpoints():
         viewpoint("Target_Main_Menu", [4.6, 1.7, 5.4], [0.9, 0.55, -1.3]),
         viewpoint("Target_Car_Selection", [5.6, 2.4, 4.8], [-0.4, -0.35, 0.9]),
         viewpoint("Target_Wheel_Selection", [3.6, 1.1, 4.0], [0.4, 0.0, 0.1]),
-        viewpoint("Target_Paint_Selection", [-3.9, 1.9, 5.2], [-2.2, 0.45, -1.2]),
-        viewpoint("Target_Tuning_Section", [-5.0, 1.5, -3.6], [-1.0, 0.5, 1.5]),
-        viewpoint("Target_Track_Section", [0.5, 3.8, 8.0], [0.0, 0.4, -1.0]),
+        # The swatches fill the left, the price the lower right: the car stands centre right.
+        framed("Target_Paint_Selection", [-5.6, 2.0, 5.6], [0, 0.55, 0], 0.62, 0.45),
+        # The tuning panel sits top right: the car's tail shows left of it.
+        framed("Target_Tuning_Section", [-5.0, 1.6, -3.8], [0, 0.55, 0], 0.42, 0.56),
+        # The track tiles fill the top left: the car stands below them, to the right.
+        framed("Target_Track_Section", [4.0, 4.6, 11.0], [0, 0.4, 0], 0.68, 0.8),
     ]}
 
 
@@ -575,8 +591,8 @@ def canvas(all_races, titles, paints):
                 track_page(titles), options(), fade, title,
                 # The online account's pilot panel, between the title and the balance.
                 {"template": "Online/PilotPanel", "rect": {"anchor": "top", "pos": [0, -30], "size": [760, 60]}},
-                # Asks for a rating each time the main menu has loaded (1 s later, on real time).
-                {"template": "Promo/RateUs"}])
+                # Asks for a rating only once the player has won a few races (see RatePromptSchedule).
+                obj("RatePrompt", {}, [{"type": "RatePromptSchedule"}])])
 
 
 def focus_pointer():
@@ -589,8 +605,12 @@ def focus_pointer():
 def scene(all_races, titles, paints):
     return {"objects": [
         {"template": "Garage/Showroom"},
+        # The studio's scene-wide light, set afresh on every visit (a race leaves its own).
+        {"name": "Showroom_Look", "components": [{"type": "ShowroomLook"}]},
         viewpoints(),
-        {"name": "EventSystem", "components": [{"type": "EventSystem"}]},
+        # Keys and pads start on the first section, so the first arrow or Enter already acts.
+        {"name": "EventSystem", "components": [{"type": "EventSystem", "firstSelected": {
+            "ref": "Canvas/MainMenu/Main/Strip/Home/Sections/Btn_Career"}}]},
         focus_pointer(),
         canvas(all_races, titles, paints),
         # The calendar's event pages, over the menus; the events card opens them.

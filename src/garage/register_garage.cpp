@@ -6,6 +6,7 @@
 #include "garage/menu_manager.h"
 #include "garage/optional_arg.h"
 #include "garage/paint_shop.h"
+#include "garage/showroom_look.h"
 #include "garage/tracks.h"
 #include "garage/wheel_shop.h"
 #include "platform/scene/describe.h"
@@ -32,6 +33,7 @@ void InstallGarageLinks() {
 void RegisterGarageTypes() {
   RegisterPromoTypes();  // the scene carries the reward button and the rate prompt
   engine::RegisterComponent<Menu_Manager>("Menu_Manager");
+  engine::RegisterComponent<ShowroomLook>("ShowroomLook");
   engine::RegisterComponent<Main_Menu_Controller_New>("Main_Menu_Controller_New");
   engine::RegisterComponent<HideMMBtn>("HideMMBtn");
   engine::RegisterComponent<PointFocus>("PointFocus");

@@ -10,7 +10,9 @@
 #include "platform/system/language.h"
 #include "platform/system/url.h"
 #include "platform/ui/animator.h"
+#include "platform/ui/event_system.h"
 #include "platform/ui/graphic.h"
+#include "promo/rate_schedule.h"
 
 using engine::Log;
 
@@ -106,10 +108,14 @@ engine::Routine RateUs::Appear() {
   co_await engine::NextFrame();
   if (engine::GameObject* p = Panel.get()) p->SetActive(true);
   if (engine::Animator* a = Anim.get()) a->SetEnabled(true);
+  // Otherwise the focus stays on the menu under the prompt, where Enter would still act.
+  if (engine::EventSystem* es = engine::EventSystem::current(); es && Focus.get() && Focus.get()->activeInHierarchy())
+    es->SetSelectedGameObject(Focus.get());
 }
 
 void RateUs::Rate() {
   if (!AndroidRate.empty()) Open(AndroidRate);
+  RatePromptSchedule::MarkRated();
   Close();
 }
 
@@ -125,7 +131,8 @@ void RateUs::describe(engine::Describer<RateUs>& d) {
       .field("AndroidRate", &RateUs::AndroidRate, "the game's page, opened by Rate")
       .field("iOsRate", &RateUs::iOsRate)
       .field("CloseBtn", &RateUs::CloseBtn)
-      .field("ShowCloseBtnTime", &RateUs::ShowCloseBtnTime, "s; not read");
+      .field("ShowCloseBtnTime", &RateUs::ShowCloseBtnTime, "s; not read")
+      .field("Focus", &RateUs::Focus, "selected for keys and pads when the prompt shows; optional");
   d.method("Rate", &RateUs::Rate);
   d.method("Close", &RateUs::Close);
 }

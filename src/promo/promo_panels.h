@@ -58,6 +58,7 @@ class RateUs : public engine::Component {
   std::string iOsRate;                     // data only
   engine::Ref<engine::GameObject> CloseBtn;  // data only
   float ShowCloseBtnTime = 2;              // data only, s
+  engine::Ref<engine::GameObject> Focus;   // takes the keyboard and pad focus when the prompt shows; optional
 
   // Creates the prompt from "Promo/RateUs", kept across scene loads, showing picture i.
   static void Show(int i);

@@ -5,6 +5,7 @@
 #include "promo/ads_enabled.h"
 #include "promo/ads_show_plane.h"
 #include "promo/promo_panels.h"
+#include "promo/rate_schedule.h"
 #include "promo/reward_controls.h"
 #include "promo/sponsor_break.h"
 
@@ -17,5 +18,6 @@ void RegisterPromoTypes() {
   engine::RegisterComponent<ClickReward>("ClickReward");
   engine::RegisterComponent<UI_Pnl_Baner>("UI_Pnl_Baner");
   engine::RegisterComponent<RateUs>("RateUs");
+  engine::RegisterComponent<RatePromptSchedule>("RatePromptSchedule");
   engine::RegisterComponent<RealtimeDestroy>("RealtimeDestroy");
 }
