@@ -38,6 +38,17 @@ inline bool IsIdentityPose(const Vec3& p, const Quat& q) {
   return p == Vec3{} && q.x == 0 && q.y == 0 && q.z == 0 && q.w == 1;
 }
 
+// Bullet's world, except that a body asleep is not moved ahead at each step: its velocity is
+// zero while it sleeps, so damping and prediction would only restate its pose (a loose cone
+// left by the road cost as much there as one in play).
+class DynamicsWorld : public btDiscreteDynamicsWorld {
+ public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+ protected:
+  void predictUnconstraintMotion(btScalar dt) override;
+};
+
 }  // namespace physics_detail
 
 using namespace physics_detail;
@@ -145,7 +156,7 @@ struct PhysicsWorld::Impl {
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
-  std::unique_ptr<btDiscreteDynamicsWorld> world;
+  std::unique_ptr<DynamicsWorld> world;
   Filter filter;
 
   std::vector<BodySlot> bodies;

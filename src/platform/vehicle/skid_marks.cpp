@@ -28,6 +28,7 @@ void SkidMarks::Update(const Car& car) {
     s.width = width;
     s.joined = !trail.empty() && trail.back().to == s.from;
     trail.push_back(s);
+    ++added_[i];
     while (static_cast<int>(trail.size()) > maxSegmentsPerWheel) trail.pop_front();
     last_[i] = p;
     ++version_;
