@@ -44,6 +44,7 @@ void PhysicsWorld::Step(float dt) {
     if (hasOwn) I.SyncOwnObjects(b);
   }
   I.world->stepSimulation(dt, 0, dt);
+  I.rayAwakeDirty = true;  // bodies woke and fell asleep in the step
   I.BuildEvents();
 }
 
@@ -66,7 +67,7 @@ void PhysicsWorld::SetLayerCollision(int a, int b, bool collide) {
     I.CleanAllPairs();  // cached pairs were filtered under the old rule
     // Resting bodies must notice that their support may be gone.
     for (auto& body : I.bodies)
-      if (body.alive && body.rb && (body.desc.layer == a || body.desc.layer == b)) body.rb->activate(true);
+      if (body.alive && body.rb && (body.desc.layer == a || body.desc.layer == b)) I.Wake(body.rb.get(), true);
   }
 }
 
