@@ -24,23 +24,30 @@ void SkidMarkStrips::Attach(engine::Transform& parent, engine::MaterialPtr mater
 }
 
 void SkidMarkStrips::Sync(const engine::SkidmarksManager& marks, bool draw) {
+  if (!draw) return;
+  scratch_.clear();
+  for (const auto& e : marks.entries()) scratch_.push_back(&e.marks);
+  Sync(scratch_, true);
+}
+
+void SkidMarkStrips::Sync(const std::vector<const engine::SkidMarks*>& marks, bool draw) {
   if (!draw || !parent_) return;
   for (Strip& s : strips_) s.seen = false;
-  for (const auto& e : marks.entries()) {
+  for (const engine::SkidMarks* m : marks) {
     for (int w = 0; w < 4; ++w) {
       auto it = std::find_if(strips_.begin(), strips_.end(),
-                             [&](const Strip& s) { return s.uid == e.marks.uid() && s.wheel == w; });
+                             [&](const Strip& s) { return s.uid == m->uid() && s.wheel == w; });
       if (it == strips_.end()) {
-        if (e.marks.wheel(w).empty()) continue;
+        if (m->wheel(w).empty()) continue;
         Strip s;
-        s.uid = e.marks.uid();
+        s.uid = m->uid();
         s.wheel = w;
         // Drawn for nothing yet: every kept segment counts as new.
-        s.builtAdded = s.builtLive = e.marks.added(w) - e.marks.wheel(w).size();
+        s.builtAdded = s.builtLive = m->added(w) - m->wheel(w).size();
         strips_.push_back(std::move(s));
         it = strips_.end() - 1;
       }
-      SyncStrip(*it, e.marks);
+      SyncStrip(*it, *m);
     }
   }
   // Marks cleared away with their car: their chunks go back to the spares.

@@ -32,6 +32,8 @@ class SkidMarkStrips {
   // Brings the meshes up to date with every car's marks. `draw` false (nothing renders) keeps
   // them as they are; the next call with `draw` true catches up.
   void Sync(const engine::SkidmarksManager& marks, bool draw);
+  // The same for any sets of marks.
+  void Sync(const std::vector<const engine::SkidMarks*>& marks, bool draw);
 
   // Chunks shown now, and mesh rebuilds since Attach (each rebuild is one upload).
   size_t chunksShown() const;
@@ -59,6 +61,7 @@ class SkidMarkStrips {
   engine::MaterialPtr material_;
   std::vector<Strip> strips_;
   std::vector<Chunk> spare_;  // hidden, ready for reuse
+  std::vector<const engine::SkidMarks*> scratch_;
   int made_ = 0;              // chunks made, for their names
   mutable uint64_t rebuilds_ = 0;
 };

@@ -131,9 +131,21 @@ void Transform::LookAt(const Vec3& target, const Vec3& up) {
 
 namespace {
 uint64_t gWorldStamps = 0;  // one sequence for every transform: a re-parented child sees a new stamp
+uint64_t gSteadyPasses = 0;
+bool gSteady = false;
 }  // namespace
 
+void Transform::BeginSteadyPass() {
+  ++gSteadyPasses;
+  gSteady = true;
+}
+void Transform::EndSteadyPass() { gSteady = false; }
+
 const Mat4& Transform::worldMatrix() const {
+  if (gSteady) {
+    if (checkedInPass_ == gSteadyPasses) return world_;
+    checkedInPass_ = gSteadyPasses;
+  }
   uint64_t parentStamp = 0;
   if (parent_) {
     parent_->worldMatrix();

@@ -41,23 +41,37 @@ struct Walk {
   void visit(GameObject* go, Canvas* root, Rect clip, bool clipped, bool raycasts) {
     if (!go->activeInHierarchy()) return;
     if (!root && !leadsToCanvas(go)) return;
-    if (!root)
-      if (auto* c = go->GetComponent<Canvas>(); c && c->isActiveAndEnabled()) root = c;
-    for (auto* g : go->GetComponents<CanvasGroup>())
-      if (g->isActiveAndEnabled()) {
-        if (g->ignoreParentGroups) raycasts = true;
-        raycasts = raycasts && g->blocksRaycasts;
+    // One pass over the components, in their order, for what GetComponent and GetComponents
+    // would find: the first canvas and mask, every group and graphic.
+    Canvas* canvas = nullptr;
+    RectMask2D* mask = nullptr;
+    bool anyGraphic = false;
+    for (const auto& c : go->components()) {
+      Component* k = c.get();
+      if (!canvas && detail::IsA<Canvas>(k)) canvas = detail::AsA<Canvas>(k);
+      if (!mask && detail::IsA<RectMask2D>(k)) mask = detail::AsA<RectMask2D>(k);
+      if (detail::IsA<CanvasGroup>(k)) {
+        auto* g = detail::AsA<CanvasGroup>(k);
+        if (g->isActiveAndEnabled()) {
+          if (g->ignoreParentGroups) raycasts = true;
+          raycasts = raycasts && g->blocksRaycasts;
+        }
       }
-    RectMask2D* mask = go->GetComponent<RectMask2D>();
+      anyGraphic = anyGraphic || detail::IsA<Graphic>(k);
+    }
+    if (!root && canvas && canvas->isActiveAndEnabled()) root = canvas;
     if (mask && !mask->isActiveAndEnabled()) mask = nullptr;
-    if (root && go->rectTransform()) {
+    RectTransform* rect = go->rectTransform();
+    if (root && rect && anyGraphic) {
       auto* m = dynamic_cast<Mask*>(mask);
       bool hidden = m && !m->showMaskGraphic;
-      for (auto* gr : go->GetComponents<Graphic>())
-        if (gr->isActiveAndEnabled()) items.push_back({gr, root, clip, clipped, raycasts, hidden});
+      for (const auto& c : go->components())
+        if (detail::IsA<Graphic>(c.get()))
+          if (auto* gr = detail::AsA<Graphic>(c.get()); gr->isActiveAndEnabled())
+            items.push_back({gr, root, clip, clipped, raycasts, hidden});
     }
-    if (mask && go->rectTransform()) {
-      Rect r = go->rectTransform()->screenRect();
+    if (mask && rect) {
+      Rect r = rect->screenRect();
       clip = clipped ? Intersect(clip, r) : r;
       clipped = true;
     }

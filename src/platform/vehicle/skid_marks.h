@@ -29,6 +29,9 @@ class SkidMarks {
 
   // Call once per fixed step after the car's step.
   void Update(const Car& car);
+  // Lays one segment on wheel `i`'s trail (what Update does where a tyre slides), dropping the
+  // oldest beyond maxSegmentsPerWheel.
+  void Lay(int i, const SkidSegment& s);
   void Clear();
   const std::deque<SkidSegment>& wheel(int i) const { return trails_[i]; }
   size_t segmentCount() const;
