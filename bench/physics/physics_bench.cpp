@@ -70,7 +70,9 @@ void BM_StepAmong200Cones(benchmark::State& state) {
   for (BodyId b : cones) moved += !s->world.IsSleeping(b);
   state.counters["cones_awake"] = moved;
 }
-BENCHMARK(BM_StepAmong200Cones)->Unit(benchmark::kMicrosecond);
+// A fixed number of steps, so cones_awake is the same figure from run to run (what the car
+// knocked over in 50 s of driving), comparable between builds.
+BENCHMARK(BM_StepAmong200Cones)->Unit(benchmark::kMicrosecond)->Iterations(6000);
 
 // 200 cones set out in rows beside the road, resting and asleep, while the car laps: a
 // sleeping body must cost (almost) nothing. Target: within 2x of BM_StepWithoutCones.

@@ -7,6 +7,7 @@
 #include "platform/core/transform.h"
 #include "platform/render/light.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/render/render_device.h"
 #include "platform/scene/describe.h"
 #include "platform/vehicle/components/track_builder.h"
 #include "platform/vehicle/components/skidmarks_manager.h"
@@ -119,14 +120,11 @@ void TrackDressing::BuildScenery(const engine::TrackBuilder& builder) {
   if (!skids) skids = gameObject()->AddComponent<engine::SkidmarksManager>();
   skids_ = engine::Ref<engine::SkidmarksManager>(skids);
   engine::GameObject* marks = engine::GameObject::Create("Skidmarks", &root->transform());
-  skidFilter_ = engine::Ref<engine::MeshFilter>(marks->AddComponent<engine::MeshFilter>());
+  marks->layer = root->layer;
   auto mat = std::make_shared<engine::Material>("Skidmarks");
   mat->blend = engine::BlendMode::Transparent;
   mat->SetFloat("_Glossiness", 0.f);
-  auto* mr = marks->AddComponent<engine::MeshRenderer>();
-  mr->SetSharedMaterial(mat);
-  mr->castShadows = false;
-  skidVersion_ = ~0ull;
+  skidStrips_.Attach(marks->transform(), std::move(mat));
 }
 
 void TrackDressing::AddHeadlightBeam(engine::GameObject& car) {
@@ -164,42 +162,9 @@ void TrackDressing::AddHeadlightBeam(engine::GameObject& car) {
 
 void TrackDressing::LateUpdate() {
   // Skid marks: dark strips where the tyres slid, kept for the run, the oldest fading out.
-  engine::SkidmarksManager* skids = skids_.get();
-  engine::MeshFilter* filter = skidFilter_.get();
-  if (!skids || !filter) return;
-  uint64_t version = 0;
-  for (engine::VehicleController* c : engine::VehicleController::All())
-    if (const engine::SkidMarks* m = skids->marksOf(c)) version += m->version() + m->segmentCount();
-  if (version == skidVersion_) return;
-  skidVersion_ = version;
-  std::vector<engine::Vec3> pos, nrm;
-  std::vector<engine::Color> col;
-  std::vector<uint32_t> idx;
-  for (engine::VehicleController* c : engine::VehicleController::All()) {
-    const engine::SkidMarks* m = skids->marksOf(c);
-    if (!m) continue;
-    for (int w = 0; w < 4; ++w) {
-      const auto& trail = m->wheel(w);
-      const size_t n = trail.size();
-      for (size_t i = 0; i < n; ++i) {
-        const engine::SkidSegment& s = trail[i];
-        engine::Vec3 dir = s.to - s.from;
-        if (dir.sqrLength() < 1e-6f) continue;
-        engine::Vec3 side = engine::Vec3::Cross(s.normal, dir).normalized() * (s.width * 0.5f);
-        float fade = std::min(1.f, static_cast<float>(i + 1) / 60.f);  // the far end of the run
-        float a = std::clamp(s.intensity, 0.f, 1.f) * 0.8f * fade;
-        uint32_t b = static_cast<uint32_t>(pos.size());
-        pos.insert(pos.end(), {s.from - side, s.from + side, s.to + side, s.to - side});
-        nrm.insert(nrm.end(), 4, s.normal);
-        col.insert(col.end(), 4, engine::Color{0.09f, 0.09f, 0.1f, a});
-        idx.insert(idx.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
-      }
-    }
-  }
-  auto mesh = engine::Mesh::Create("Skidmarks", std::move(pos), std::move(idx), std::move(nrm));
-  mesh->colors = std::move(col);
-  mesh->MarkChanged();
-  filter->SetMesh(std::move(mesh));
+  // Without a renderer (headless) nobody would see them, so no mesh is made.
+  if (engine::SkidmarksManager* skids = skids_.get())
+    skidStrips_.Sync(*skids, engine::RenderDevice::current() != nullptr);
 }
 
 void TrackDressing::SetStartLights(int state) {

@@ -12,13 +12,13 @@
 #include "platform/core/component.h"
 #include "platform/render/material.h"
 #include "platform/core/object.h"
+#include "race/skid_mark_strips.h"
 
 namespace engine {
 template <class T>
 class Describer;
 class TrackBuilder;
 class SkidmarksManager;
-class MeshFilter;
 }
 
 class TrackDressing : public engine::Component {
@@ -43,6 +43,5 @@ class TrackDressing : public engine::Component {
   void AddHeadlightBeam(engine::GameObject& car);
   bool night_ = false;     // dusk and night: the car's headlights light the road
   engine::Ref<engine::SkidmarksManager> skids_;
-  engine::Ref<engine::MeshFilter> skidFilter_;
-  uint64_t skidVersion_ = 0;
+  SkidMarkStrips skidStrips_;
 };

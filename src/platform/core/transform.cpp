@@ -131,9 +131,21 @@ void Transform::LookAt(const Vec3& target, const Vec3& up) {
 
 namespace {
 uint64_t gWorldStamps = 0;  // one sequence for every transform: a re-parented child sees a new stamp
+uint64_t gSteadyPasses = 0;
+bool gSteady = false;
 }  // namespace
 
+void Transform::BeginSteadyPass() {
+  ++gSteadyPasses;
+  gSteady = true;
+}
+void Transform::EndSteadyPass() { gSteady = false; }
+
 const Mat4& Transform::worldMatrix() const {
+  if (gSteady) {
+    if (checkedInPass_ == gSteadyPasses) return world_;
+    checkedInPass_ = gSteadyPasses;
+  }
   uint64_t parentStamp = 0;
   if (parent_) {
     parent_->worldMatrix();
@@ -156,9 +168,17 @@ const Mat4& Transform::worldMatrix() const {
 // --- RectTransform -------------------------------------------------------------
 
 float Display::uiScale() {
-  float lw = std::log2(static_cast<float>(width) / 1920.f);
-  float lh = std::log2(static_cast<float>(height) / 1080.f);
-  return std::exp2((lw + lh) * 0.5f);
+  // Asked for every rectangle of the UI each frame; the screen rarely changes size.
+  static int forWidth = 0, forHeight = 0;
+  static float scale = 1;
+  if (width != forWidth || height != forHeight) {
+    float lw = std::log2(static_cast<float>(width) / 1920.f);
+    float lh = std::log2(static_cast<float>(height) / 1080.f);
+    scale = std::exp2((lw + lh) * 0.5f);
+    forWidth = width;
+    forHeight = height;
+  }
+  return scale;
 }
 
 Vec2 RectTransform::RootSize() {
@@ -166,38 +186,64 @@ Vec2 RectTransform::RootSize() {
   return {static_cast<float>(Display::width) / s, static_cast<float>(Display::height) / s};
 }
 
-Rect RectTransform::canvasRect() const {
-  auto* parentRect = dynamic_cast<RectTransform*>(parent());
-  Rect pr;
-  Vec2 pscale{1, 1};
-  if (parentRect) {
-    pr = parentRect->canvasRect();
-    // Offsets inside a scaled parent scale with it.
-    Vec2 ps = parentRect->size();
-    pscale = {ps.x > 0 ? pr.width / ps.x : 1.f, ps.y > 0 ? pr.height / ps.y : 1.f};
-  } else {
-    // A root rectangle is the canvas: it covers the screen.
-    Vec2 r = RootSize();
-    return {0, 0, r.x * localScale.x, r.y * localScale.y};
+namespace {
+// The rectangle (canvas units) and unscaled size of `rt`, laid out from its root down in one
+// pass: asked level by level, every rectangle above a nested widget was recomputed at each
+// level (a HUD's raycasts and draw list ask for hundreds of them each frame).
+void Layout(const RectTransform& rt, Rect* rect, Vec2* size) {
+  constexpr int kInline = 32;
+  const RectTransform* inlineChain[kInline];
+  std::vector<const RectTransform*> deepChain;
+  const RectTransform** chain = inlineChain;
+  int n = 0;
+  for (const RectTransform* t = &rt; t; t = dynamic_cast<const RectTransform*>(t->parent())) {
+    if (n == kInline) deepChain.assign(inlineChain, inlineChain + kInline);
+    if (n >= kInline) {
+      deepChain.push_back(t);
+      chain = deepChain.data();
+    } else {
+      inlineChain[n] = t;
+    }
+    ++n;
   }
-  Vec2 ps = parentRect->size();
-  // In the parent's unscaled units, then mapped into the parent's canvas rect.
-  float ax0 = anchorMin.x * ps.x, ax1 = anchorMax.x * ps.x;
-  float ay0 = anchorMin.y * ps.y, ay1 = anchorMax.y * ps.y;
-  float w = (ax1 - ax0) + sizeDelta.x;
-  float h = (ay1 - ay0) + sizeDelta.y;
-  float px = ax0 + (ax1 - ax0) * pivot.x + anchoredPosition.x;
-  float py = ay0 + (ay1 - ay0) * pivot.y + anchoredPosition.y;
-  float sw = w * localScale.x, sh = h * localScale.y;
-  float x0 = px - sw * pivot.x, y0 = py - sh * pivot.y;
-  return {pr.x + x0 * pscale.x, pr.y + y0 * pscale.y, sw * pscale.x, sh * pscale.y};
+  // A root rectangle is the canvas: it covers the screen.
+  const Vec2 root = RectTransform::RootSize();
+  const RectTransform& top = *chain[n - 1];
+  Rect r{0, 0, root.x * top.localScale.x, root.y * top.localScale.y};
+  Vec2 s = root;
+  for (int i = n - 2; i >= 0; --i) {
+    const RectTransform& c = *chain[i];
+    const Rect pr = r;
+    const Vec2 ps = s;
+    // Offsets inside a scaled parent scale with it.
+    Vec2 pscale{ps.x > 0 ? pr.width / ps.x : 1.f, ps.y > 0 ? pr.height / ps.y : 1.f};
+    // In the parent's unscaled units, then mapped into the parent's canvas rect.
+    float ax0 = c.anchorMin.x * ps.x, ax1 = c.anchorMax.x * ps.x;
+    float ay0 = c.anchorMin.y * ps.y, ay1 = c.anchorMax.y * ps.y;
+    float w = (ax1 - ax0) + c.sizeDelta.x;
+    float h = (ay1 - ay0) + c.sizeDelta.y;
+    float px = ax0 + (ax1 - ax0) * c.pivot.x + c.anchoredPosition.x;
+    float py = ay0 + (ay1 - ay0) * c.pivot.y + c.anchoredPosition.y;
+    float sw = w * c.localScale.x, sh = h * c.localScale.y;
+    float x0 = px - sw * c.pivot.x, y0 = py - sh * c.pivot.y;
+    r = {pr.x + x0 * pscale.x, pr.y + y0 * pscale.y, sw * pscale.x, sh * pscale.y};
+    s = {(c.anchorMax.x - c.anchorMin.x) * ps.x + c.sizeDelta.x, (c.anchorMax.y - c.anchorMin.y) * ps.y + c.sizeDelta.y};
+  }
+  if (rect) *rect = r;
+  if (size) *size = s;
+}
+}  // namespace
+
+Rect RectTransform::canvasRect() const {
+  Rect r;
+  Layout(*this, &r, nullptr);
+  return r;
 }
 
 Vec2 RectTransform::size() const {
-  auto* parentRect = dynamic_cast<RectTransform*>(parent());
-  if (!parentRect) return RootSize();
-  Vec2 ps = parentRect->size();
-  return {(anchorMax.x - anchorMin.x) * ps.x + sizeDelta.x, (anchorMax.y - anchorMin.y) * ps.y + sizeDelta.y};
+  Vec2 s;
+  Layout(*this, nullptr, &s);
+  return s;
 }
 
 Rect RectTransform::screenRect() const {

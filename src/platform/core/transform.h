@@ -67,6 +67,11 @@ class Transform : public Component {
     stamp = stamp_;
     return m;
   }
+  // Between these, no transform may change: a pass that runs no game code and reads many world
+  // matrices (the visibility check) checks each transform against its fields once instead of
+  // once for every object below it.
+  static void BeginSteadyPass();
+  static void EndSteadyPass();
 
  private:
   friend class GameObject;
@@ -82,6 +87,7 @@ class Transform : public Component {
   mutable const Transform* builtParent_ = nullptr;
   mutable uint64_t builtParentStamp_ = 0;
   mutable uint64_t stamp_ = 0;  // 0: never built
+  mutable uint64_t checkedInPass_ = 0;  // the steady pass that last checked it
 };
 
 // Layout of a UI rectangle: the anchors (0..1 of the parent's rectangle),

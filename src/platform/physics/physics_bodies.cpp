@@ -364,7 +364,7 @@ void PhysicsWorld::SetPose(BodyId id, const Vec3& position, const Quat& rotation
     b->rb->setWorldTransform(origin * I.ComTransform(*b));
     b->rb->setInterpolationWorldTransform(b->rb->getWorldTransform());
     I.world->updateSingleAabb(b->rb.get());
-    b->rb->activate(true);
+    impl_->Wake(b->rb.get(), true);
   }
   I.SyncOwnObjects(*b);
 }
@@ -388,13 +388,13 @@ void PhysicsWorld::SetLinearVelocity(BodyId id, const Vec3& v) {
   auto* b = impl_->Body(id);
   if (!b || b->desc.type != BodyType::Dynamic) return;
   b->rb->setLinearVelocity(ToBt(v));
-  if (v.sqrLength() > 0) b->rb->activate();
+  if (v.sqrLength() > 0) impl_->Wake(b->rb.get());
 }
 void PhysicsWorld::SetAngularVelocity(BodyId id, const Vec3& w) {
   auto* b = impl_->Body(id);
   if (!b || b->desc.type != BodyType::Dynamic) return;
   b->rb->setAngularVelocity(ToBt(w));
-  if (w.sqrLength() > 0) b->rb->activate();
+  if (w.sqrLength() > 0) impl_->Wake(b->rb.get());
 }
 Vec3 PhysicsWorld::PointVelocity(BodyId id, const Vec3& p) const {
   auto* b = impl_->Body(id);
@@ -437,7 +437,7 @@ void PhysicsWorld::SetLayer(BodyId id, int layer) {
   b->desc.layer = layer;
   if (b->rb) {
     I.CleanPairs(b->rb.get());
-    b->rb->activate(true);
+    impl_->Wake(b->rb.get(), true);
   }
   for (uint32_t c : b->colliders)
     if (I.colliders[c].own) I.CleanPairs(I.colliders[c].own.get());
@@ -476,7 +476,7 @@ bool PhysicsWorld::IsSleeping(BodyId id) const {
 }
 void PhysicsWorld::WakeUp(BodyId id) {
   auto* b = impl_->Body(id);
-  if (b && b->rb) b->rb->activate(true);
+  if (b && b->rb) impl_->Wake(b->rb.get(), true);
 }
 
 Aabb PhysicsWorld::Bounds(BodyId id) const {
@@ -513,7 +513,7 @@ void PhysicsWorld::AddForce(BodyId id, const Vec3& f, ForceMode mode) {
     case ForceMode::Acceleration: rb->applyCentralForce(ToBt(f * b->desc.mass)); break;
     case ForceMode::VelocityChange: rb->applyCentralImpulse(ToBt(f * b->desc.mass)); break;
   }
-  if (f.sqrLength() > 0) rb->activate();
+  if (f.sqrLength() > 0) impl_->Wake(rb);
 }
 
 void PhysicsWorld::AddForceAtPosition(BodyId id, const Vec3& f, const Vec3& p, ForceMode mode) {
@@ -527,7 +527,7 @@ void PhysicsWorld::AddForceAtPosition(BodyId id, const Vec3& f, const Vec3& p, F
     case ForceMode::Acceleration: rb->applyForce(ToBt(f * b->desc.mass), rel); break;
     case ForceMode::VelocityChange: rb->applyImpulse(ToBt(f * b->desc.mass), rel); break;
   }
-  if (f.sqrLength() > 0) rb->activate();
+  if (f.sqrLength() > 0) impl_->Wake(rb);
 }
 
 void PhysicsWorld::AddTorque(BodyId id, const Vec3& t, ForceMode mode) {
@@ -540,7 +540,7 @@ void PhysicsWorld::AddTorque(BodyId id, const Vec3& t, ForceMode mode) {
     case ForceMode::Acceleration: rb->applyTorque(rb->getInvInertiaTensorWorld().inverse() * ToBt(t)); break;
     case ForceMode::VelocityChange: rb->setAngularVelocity(rb->getAngularVelocity() + ToBt(t)); break;
   }
-  if (t.sqrLength() > 0) rb->activate();
+  if (t.sqrLength() > 0) impl_->Wake(rb);
 }
 
 }  // namespace engine

@@ -74,6 +74,10 @@ void PhysicsWorld::Impl::BuildEvents() {
   triggerEvents.clear();
   nowTouching.clear();
   nowOverlapping.clear();
+  if (++touchStep == 0) {
+    for (Touch& t : touching) t.keptStep = 0;
+    touchStep = 1;
+  }
   int n = dispatcher.getNumManifolds();
   for (int i = 0; i < n; ++i) {
     btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
@@ -105,13 +109,10 @@ void PhysicsWorld::Impl::BuildEvents() {
     const uint64_t key = (uint64_t(std::min(idA.value, idB.value)) << 32) | std::max(idA.value, idB.value);
     if (!o0->isActive() && !o1->isActive()) {
       // Neither side moved (asleep, or level geometry): Bullet left the manifold as it was, so
-      // the pair is what the last step found. Taken over instead of rebuilt.
+      // the pair is what the last step found. Kept where it is instead of rebuilt.
       auto it = std::lower_bound(touching.begin(), touching.end(), key,
                                  [](const Touch& t, uint64_t k) { return t.key < k; });
-      if (it != touching.end() && it->key == key) {
-        nowTouching.push_back(*it);
-        nowTouching.back().carried = true;
-      }
+      if (it != touching.end() && it->key == key) it->keptStep = touchStep;
       continue;
     }
     Touch t;
@@ -160,28 +161,78 @@ void PhysicsWorld::Impl::BuildEvents() {
   touchOrder.clear();
   for (size_t k = 0; k < nowTouching.size(); ++k) touchOrder.emplace_back(nowTouching[k].key, static_cast<uint32_t>(k));
   std::sort(touchOrder.begin(), touchOrder.end());
-  // Several manifolds of one pair (compound shapes): fold into the first. A pair taken over
-  // from the last step is folded already.
+  // Several manifolds of one pair (compound shapes): fold into the first.
   sortedTouching.clear();
   for (const auto& [key, k] : touchOrder) {
     const Touch& r = nowTouching[k];
     if (!sortedTouching.empty() && sortedTouching.back().key == key) {
       Touch& f = sortedTouching.back();
-      if (f.carried || r.carried) continue;
       f.e.impulse += (f.e.colliderA == r.e.colliderA) ? r.e.impulse : -r.e.impulse;
     } else {
       sortedTouching.push_back(r);
     }
   }
-  for (Touch& t : sortedTouching) t.carried = false;
-  nowTouching.swap(sortedTouching);
+  nowTouching.swap(sortedTouching);  // the pairs found afresh, by key
   std::stable_sort(nowOverlapping.begin(), nowOverlapping.end(),
                    [](const Overlap& a, const Overlap& b) { return a.key < b.key; });
   nowOverlapping.erase(std::unique(nowOverlapping.begin(), nowOverlapping.end(),
                                    [](const Overlap& a, const Overlap& b) { return a.key == b.key; }),
                        nowOverlapping.end());
 
-  // Enters: now but not before; exits: before but not now. Key order.
+  // Enters: found afresh and not touching before. Exits: touching before, and neither kept nor
+  // found again. Key order.
+  size_t fresh = 0;  // pairs new this step
+  for (size_t i = 0, j = 0; i < nowTouching.size(); ++i) {
+    while (j < touching.size() && touching[j].key < nowTouching[i].key) ++j;
+    if (j < touching.size() && touching[j].key == nowTouching[i].key) continue;
+    CollisionEvent e = nowTouching[i].e;
+    e.kind = CollisionEvent::Kind::Enter;
+    collisionEvents.push_back(e);
+    ++fresh;
+  }
+  size_t stays = 0;
+  for (size_t i = 0, j = 0; i < touching.size(); ++i) {
+    while (j < nowTouching.size() && nowTouching[j].key < touching[i].key) ++j;
+    if (touching[i].keptStep == touchStep || (j < nowTouching.size() && nowTouching[j].key == touching[i].key)) {
+      ++stays;
+      continue;
+    }
+    CollisionEvent e = touching[i].e;
+    e.kind = CollisionEvent::Kind::Exit;
+    e.impulse = {};
+    e.contactCount = 0;
+    collisionEvents.push_back(e);
+  }
+  // What touches now: the kept pairs as they are, the others as found this step.
+  if (fresh == 0) {
+    // No new pair: in place, dropping the ended ones.
+    size_t w = 0;
+    for (size_t i = 0, j = 0; i < touching.size(); ++i) {
+      while (j < nowTouching.size() && nowTouching[j].key < touching[i].key) ++j;
+      if (j < nowTouching.size() && nowTouching[j].key == touching[i].key)
+        touching[w++] = nowTouching[j];
+      else if (touching[i].keptStep == touchStep) {
+        if (w != i) touching[w] = touching[i];
+        ++w;
+      }
+    }
+    touching.resize(w);
+  } else {
+    sortedTouching.clear();
+    sortedTouching.reserve(stays + nowTouching.size());
+    size_t i = 0, j = 0;
+    while (i < touching.size() || j < nowTouching.size()) {
+      if (j == nowTouching.size() || (i < touching.size() && touching[i].key < nowTouching[j].key)) {
+        if (touching[i].keptStep == touchStep) sortedTouching.push_back(touching[i]);
+        ++i;
+      } else {
+        if (i < touching.size() && touching[i].key == nowTouching[j].key) ++i;
+        sortedTouching.push_back(nowTouching[j++]);
+      }
+    }
+    touching.swap(sortedTouching);
+  }
+
   auto diff = [](const auto& a, const auto& b, auto&& emit) {
     size_t j = 0;
     for (const auto& x : a) {
@@ -189,16 +240,6 @@ void PhysicsWorld::Impl::BuildEvents() {
       if (j == b.size() || b[j].key != x.key) emit(x.e);
     }
   };
-  diff(nowTouching, touching, [&](CollisionEvent e) {
-    e.kind = CollisionEvent::Kind::Enter;
-    collisionEvents.push_back(e);
-  });
-  diff(touching, nowTouching, [&](CollisionEvent e) {
-    e.kind = CollisionEvent::Kind::Exit;
-    e.impulse = {};
-    e.contactCount = 0;
-    collisionEvents.push_back(e);
-  });
   diff(nowOverlapping, overlapping, [&](TriggerEvent e) {
     e.kind = TriggerEvent::Kind::Enter;
     triggerEvents.push_back(e);
@@ -207,7 +248,6 @@ void PhysicsWorld::Impl::BuildEvents() {
     e.kind = TriggerEvent::Kind::Exit;
     triggerEvents.push_back(e);
   });
-  touching.swap(nowTouching);
   overlapping.swap(nowOverlapping);
 }
 

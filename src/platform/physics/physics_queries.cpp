@@ -26,44 +26,105 @@ void PhysicsWorld::Impl::RecountRayObjects() const {
     }
   }
   rayCountsDirty = false;
+  rayAwakeDirty = true;
 }
+
+bool PhysicsWorld::Impl::IsRayCandidate(const btCollisionObject* o, bool* trigger) const {
+  const int bi = o->getUserIndex(), ci = o->getUserIndex2();
+  if (bi < 0 || static_cast<size_t>(bi) >= bodies.size()) return false;
+  const BodySlot& b = bodies[static_cast<uint32_t>(bi)];
+  if (!b.alive) return false;
+  if (ci < 0) {
+    *trigger = false;
+    return b.rb.get() == o && !b.solids.empty();
+  }
+  const ColliderSlot& c = colliders[static_cast<uint32_t>(ci)];
+  *trigger = c.desc.isTrigger;
+  return c.alive && c.own.get() == o && (c.desc.isTrigger || !InGrid(c));
+}
+
+void PhysicsWorld::Impl::SortRayCandidates() const {
+  rayAwake.clear();
+  rayAsleep = 0;
+  for (const RayCandidate& k : rayCandidates) {
+    if (!k.object->isActive() && k.object->getBroadphaseHandle())
+      ++rayAsleep;
+    else
+      rayAwake.push_back(k);
+  }
+  rayAwakeDirty = false;
+}
+
+namespace {
+// Whether the segment from `o` along `dir` for `length` m passes through the box grown by
+// `slack` m.
+bool SegmentMeetsBox(const Vec3& o, const Vec3& dir, float length, const btVector3& lo, const btVector3& hi,
+                     float slack) {
+  float t0 = 0, t1 = length;
+  for (int a = 0; a < 3; ++a) {
+    const float from = a == 0 ? o.x : a == 1 ? o.y : o.z;
+    const float d = a == 0 ? dir.x : a == 1 ? dir.y : dir.z;
+    const float mn = lo[a] - slack, mx = hi[a] + slack;
+    if (std::fabs(d) < 1e-12f) {
+      if (from < mn || from > mx) return false;
+      continue;
+    }
+    float ta = (mn - from) / d, tb = (mx - from) / d;
+    if (ta > tb) std::swap(ta, tb);
+    t0 = std::max(t0, ta);
+    t1 = std::min(t1, tb);
+    if (t0 > t1) return false;
+  }
+  return true;
+}
+}  // namespace
 
 bool PhysicsWorld::Impl::RayMayMeetOthers(const Vec3& o, const Vec3& dir, float length, bool triggers,
                                            int ignoreSlot) const {
   constexpr float kSlack = 1e-3f;      // m around each box: a ray grazing one still goes to Bullet
   constexpr float kRestSlack = 0.05f;  // m: a body falls asleep moving less than 1 m/s
-  for (const RayCandidate& k : rayCandidates) {
+  if (rayAwakeDirty) SortRayCandidates();
+  // An awake object by where it is now: the broadphase's box lags a step behind a moving body.
+  for (const RayCandidate& k : rayAwake) {
     if (static_cast<int>(k.body) == ignoreSlot || (k.trigger && !triggers)) continue;
-    // The box where the object is now: the broadphase's lags a step behind a moving body, and
-    // is kept (with room for that last step's creep) for one at rest.
     btVector3 lo, hi;
-    float slack = kSlack;
-    if (!k.object->isActive() && k.object->getBroadphaseHandle()) {
-      lo = k.object->getBroadphaseHandle()->m_aabbMin;
-      hi = k.object->getBroadphaseHandle()->m_aabbMax;
-      slack = kRestSlack;
-    } else {
-      k.object->getCollisionShape()->getAabb(k.object->getWorldTransform(), lo, hi);
-    }
-    float t0 = 0, t1 = length;
-    bool apart = false;
-    for (int a = 0; a < 3 && !apart; ++a) {
-      const float from = a == 0 ? o.x : a == 1 ? o.y : o.z;
-      const float d = a == 0 ? dir.x : a == 1 ? dir.y : dir.z;
-      const float mn = lo[a] - slack, mx = hi[a] + slack;
-      if (std::fabs(d) < 1e-12f) {
-        apart = from < mn || from > mx;
-        continue;
-      }
-      float ta = (mn - from) / d, tb = (mx - from) / d;
-      if (ta > tb) std::swap(ta, tb);
-      t0 = std::max(t0, ta);
-      t1 = std::min(t1, tb);
-      apart = t0 > t1;
-    }
-    if (!apart) return true;
+    k.object->getCollisionShape()->getAabb(k.object->getWorldTransform(), lo, hi);
+    if (SegmentMeetsBox(o, dir, length, lo, hi, kSlack)) return true;
   }
-  return false;
+  if (rayAsleep == 0) return false;
+  // One at rest by its broadphase box, kept with room for the last step's creep. The tree's
+  // boxes hold the broadphase boxes, so asking it for the segment's box grown by the same room
+  // finds every such object the segment may meet.
+  struct Query : btBroadphaseAabbCallback {
+    const Impl* impl;
+    Vec3 o, dir;
+    float length;
+    bool triggers;
+    int ignoreSlot;
+    bool met = false;
+    bool process(const btBroadphaseProxy* proxy) override {
+      if (met) return false;
+      auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+      if (obj->isActive() || obj->getUserIndex() == ignoreSlot) return true;  // awake ones were tried above
+      bool trigger = false;
+      if (!impl->IsRayCandidate(obj, &trigger) || (trigger && !triggers)) return true;
+      met = SegmentMeetsBox(o, dir, length, proxy->m_aabbMin, proxy->m_aabbMax, kRestSlack);
+      return !met;
+    }
+  } q;
+  q.impl = this;
+  q.o = o;
+  q.dir = dir;
+  q.length = length;
+  q.triggers = triggers;
+  q.ignoreSlot = ignoreSlot;
+  const Vec3 end = o + dir * length;
+  const btVector3 lo(std::min(o.x, end.x) - kRestSlack, std::min(o.y, end.y) - kRestSlack,
+                     std::min(o.z, end.z) - kRestSlack);
+  const btVector3 hi(std::max(o.x, end.x) + kRestSlack, std::max(o.y, end.y) + kRestSlack,
+                     std::max(o.z, end.z) + kRestSlack);
+  const_cast<btDbvtBroadphase&>(broadphase).aabbTest(lo, hi, q);
+  return q.met;
 }
 
 void PhysicsWorld::Impl::RebuildGrid() const {

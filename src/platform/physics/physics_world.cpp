@@ -3,9 +3,18 @@
 
 namespace engine {
 
+void physics_detail::DynamicsWorld::predictUnconstraintMotion(btScalar dt) {
+  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+    btRigidBody* body = m_nonStaticRigidBodies[i];
+    if (body->isStaticOrKinematicObject() || !body->isActive()) continue;
+    body->applyDamping(dt);
+    body->predictIntegratedTransform(dt, body->getInterpolationWorldTransform());
+  }
+}
+
 PhysicsWorld::Impl::Impl() {
   for (auto& row : layerMatrix) row = kAllLayers;
-  world = std::make_unique<btDiscreteDynamicsWorld>(&dispatcher, &broadphase, &solver, &config);
+  world = std::make_unique<DynamicsWorld>(&dispatcher, &broadphase, &solver, &config);
   world->setGravity(btVector3(0, -9.81f, 0));
   // Static geometry never moves unless told; refreshing its bounds every
   // step costs time for nothing.
@@ -35,6 +44,7 @@ void PhysicsWorld::Step(float dt) {
     if (hasOwn) I.SyncOwnObjects(b);
   }
   I.world->stepSimulation(dt, 0, dt);
+  I.rayAwakeDirty = true;  // bodies woke and fell asleep in the step
   I.BuildEvents();
 }
 
@@ -57,7 +67,7 @@ void PhysicsWorld::SetLayerCollision(int a, int b, bool collide) {
     I.CleanAllPairs();  // cached pairs were filtered under the old rule
     // Resting bodies must notice that their support may be gone.
     for (auto& body : I.bodies)
-      if (body.alive && body.rb && (body.desc.layer == a || body.desc.layer == b)) body.rb->activate(true);
+      if (body.alive && body.rb && (body.desc.layer == a || body.desc.layer == b)) I.Wake(body.rb.get(), true);
   }
 }
 

@@ -38,6 +38,17 @@ inline bool IsIdentityPose(const Vec3& p, const Quat& q) {
   return p == Vec3{} && q.x == 0 && q.y == 0 && q.z == 0 && q.w == 1;
 }
 
+// Bullet's world, except that a body asleep is not moved ahead at each step: its velocity is
+// zero while it sleeps, so damping and prediction would only restate its pose (a loose cone
+// left by the road cost as much there as one in play).
+class DynamicsWorld : public btDiscreteDynamicsWorld {
+ public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+ protected:
+  void predictUnconstraintMotion(btScalar dt) override;
+};
+
 }  // namespace physics_detail
 
 using namespace physics_detail;
@@ -112,8 +123,23 @@ struct PhysicsWorld::Impl {
     bool trigger;
   };
   mutable std::vector<RayCandidate> rayCandidates;
+  // The candidates awake when last sorted: each is tried where it is now. The rest rest in
+  // Bullet's broadphase tree, which answers for them by their boxes there, so a wheel's ray
+  // costs nothing more with a hundred cones asleep by the road. Only a step or a wake from
+  // here changes who is awake.
+  mutable std::vector<RayCandidate> rayAwake;
+  mutable int rayAsleep = 0;
+  mutable bool rayAwakeDirty = true;
+  void SortRayCandidates() const;
+  // Wakes a body, noting that the awake candidates must be sorted again.
+  void Wake(btRigidBody* rb, bool force = false) {
+    if (!rb->isActive()) rayAwakeDirty = true;
+    rb->activate(force);
+  }
   // True when a segment from `o` along unit `dir` for `length` m may touch a candidate.
   bool RayMayMeetOthers(const Vec3& o, const Vec3& dir, float length, bool triggers, int ignoreSlot) const;
+  // Whether `o` is one of the ray candidates (see RecountRayObjects), and whether a trigger.
+  bool IsRayCandidate(const btCollisionObject* o, bool* trigger) const;
   int SolidObjectsOf(uint32_t bi) const;
   void RecountRayObjects() const;
 
@@ -145,7 +171,7 @@ struct PhysicsWorld::Impl {
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
-  std::unique_ptr<btDiscreteDynamicsWorld> world;
+  std::unique_ptr<DynamicsWorld> world;
   Filter filter;
 
   std::vector<BodySlot> bodies;
@@ -159,11 +185,14 @@ struct PhysicsWorld::Impl {
   // ids, so the next step can tell enter from stay and find exits.
   // Kept sorted by key; rebuilt every step into the spare vectors, which
   // keep their capacity (no allocation per step with hundreds of contacts).
+  // `touching` is updated in place: a pair neither side of which moved is only stamped as kept,
+  // so a step with a hundred cones asleep on the road copies none of their events.
   struct Touch {
     uint64_t key;
-    CollisionEvent e;      // the event to report on exit
-    bool carried = false;  // taken over from the last step (neither side moved): already folded
+    CollisionEvent e;       // the event to report on exit
+    uint32_t keptStep = 0;  // the step (touchStep) that found it unchanged
   };
+  uint32_t touchStep = 0;
   struct Overlap {
     uint64_t key;
     TriggerEvent e;

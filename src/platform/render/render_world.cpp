@@ -41,6 +41,7 @@ void RenderWorld::UpdateVisibility() {
   auto& list = renderers();
   // Callbacks may enable or destroy renderers; walk by index over a stable count.
   size_t n = list.size();
+  Transform::BeginSteadyPass();
   for (size_t i = 0; i < n && i < list.size(); ++i) {
     MeshRenderer* r = list[i];
     if (!r->isActiveAndEnabled()) continue;
@@ -54,6 +55,7 @@ void RenderWorld::UpdateVisibility() {
     if (seen == r->visible_) continue;
     r->visible_ = seen;
     GameObject* go = r->gameObject();
+    Transform::EndSteadyPass();  // the callbacks may move anything
     for (size_t k = 0; k < go->components().size(); ++k) {
       Component* c = go->components()[k].get();
       if (!c->isActiveAndEnabled()) continue;
@@ -62,7 +64,9 @@ void RenderWorld::UpdateVisibility() {
       else
         c->OnBecameInvisible();
     }
+    Transform::BeginSteadyPass();
   }
+  Transform::EndSteadyPass();
 }
 
 }  // namespace engine

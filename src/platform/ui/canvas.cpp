@@ -21,30 +21,57 @@ Rect Intersect(const Rect& a, const Rect& b) {
   return {x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
 }
 
+std::vector<Canvas*>& LiveCanvases() {
+  static auto* v = new std::vector<Canvas*>();  // never freed: components may leave it during exit
+  return *v;
+}
+
 struct Walk {
   // Root canvases are visited whole one after the other, so each one's items
   // are contiguous and in tree order.
   std::vector<DrawItem> items;
+  // The live canvases and every object above one: outside a canvas the walk enters only these,
+  // so the rest of a scene (a track's thousands of objects) costs nothing.
+  std::vector<const GameObject*> towardCanvas;
+
+  bool leadsToCanvas(const GameObject* go) const {
+    return std::find(towardCanvas.begin(), towardCanvas.end(), go) != towardCanvas.end();
+  }
 
   void visit(GameObject* go, Canvas* root, Rect clip, bool clipped, bool raycasts) {
     if (!go->activeInHierarchy()) return;
-    if (!root)
-      if (auto* c = go->GetComponent<Canvas>(); c && c->isActiveAndEnabled()) root = c;
-    for (auto* g : go->GetComponents<CanvasGroup>())
-      if (g->isActiveAndEnabled()) {
-        if (g->ignoreParentGroups) raycasts = true;
-        raycasts = raycasts && g->blocksRaycasts;
+    if (!root && !leadsToCanvas(go)) return;
+    // One pass over the components, in their order, for what GetComponent and GetComponents
+    // would find: the first canvas and mask, every group and graphic.
+    Canvas* canvas = nullptr;
+    RectMask2D* mask = nullptr;
+    bool anyGraphic = false;
+    for (const auto& c : go->components()) {
+      Component* k = c.get();
+      if (!canvas && detail::IsA<Canvas>(k)) canvas = detail::AsA<Canvas>(k);
+      if (!mask && detail::IsA<RectMask2D>(k)) mask = detail::AsA<RectMask2D>(k);
+      if (detail::IsA<CanvasGroup>(k)) {
+        auto* g = detail::AsA<CanvasGroup>(k);
+        if (g->isActiveAndEnabled()) {
+          if (g->ignoreParentGroups) raycasts = true;
+          raycasts = raycasts && g->blocksRaycasts;
+        }
       }
-    RectMask2D* mask = go->GetComponent<RectMask2D>();
+      anyGraphic = anyGraphic || detail::IsA<Graphic>(k);
+    }
+    if (!root && canvas && canvas->isActiveAndEnabled()) root = canvas;
     if (mask && !mask->isActiveAndEnabled()) mask = nullptr;
-    if (root && go->rectTransform()) {
+    RectTransform* rect = go->rectTransform();
+    if (root && rect && anyGraphic) {
       auto* m = dynamic_cast<Mask*>(mask);
       bool hidden = m && !m->showMaskGraphic;
-      for (auto* gr : go->GetComponents<Graphic>())
-        if (gr->isActiveAndEnabled()) items.push_back({gr, root, clip, clipped, raycasts, hidden});
+      for (const auto& c : go->components())
+        if (detail::IsA<Graphic>(c.get()))
+          if (auto* gr = detail::AsA<Graphic>(c.get()); gr->isActiveAndEnabled())
+            items.push_back({gr, root, clip, clipped, raycasts, hidden});
     }
-    if (mask && go->rectTransform()) {
-      Rect r = go->rectTransform()->screenRect();
+    if (mask && rect) {
+      Rect r = rect->screenRect();
       clip = clipped ? Intersect(clip, r) : r;
       clipped = true;
     }
@@ -56,6 +83,14 @@ struct Walk {
 // --- Canvas ---------------------------------------------------------------------
 
 float Canvas::scaleFactor() const { return Display::uiScale(); }
+
+const std::vector<Canvas*>& Canvas::live() { return LiveCanvases(); }
+void Canvas::OnEnable() {
+  auto& v = LiveCanvases();
+  if (std::find(v.begin(), v.end(), this) == v.end()) v.push_back(this);
+}
+void Canvas::OnDisable() { std::erase(LiveCanvases(), this); }
+Canvas::~Canvas() { std::erase(LiveCanvases(), this); }
 
 Canvas* Canvas::rootCanvas() {
   Canvas* top = this;
@@ -125,6 +160,8 @@ void Mask::describe(Describer<Mask>& d) { d.field("showMaskGraphic", &Mask::show
 
 std::vector<DrawItem> CollectDrawList() {
   Walk w;
+  for (Canvas* c : LiveCanvases())
+    for (const GameObject* g = c->gameObject(); g && !w.leadsToCanvas(g); g = ParentObject(g)) w.towardCanvas.push_back(g);
   World& world = World::get();
   std::vector<Scene*> scenes = world.loadedScenes();
   scenes.push_back(&world.dontDestroyScene());

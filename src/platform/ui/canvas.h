@@ -34,6 +34,12 @@ class Canvas : public Component {
   // The outermost canvas this one sits in (itself for a root canvas).
   Canvas* rootCanvas();
 
+  // Canvases enabled on active objects, in no particular order.
+  static const std::vector<Canvas*>& live();
+
+  void OnEnable() override;
+  void OnDisable() override;
+  ~Canvas() override;
   static void describe(Describer<Canvas>& d);
 };
 

@@ -19,7 +19,7 @@ void SkidMarks::Update(const Car& car) {
       continue;
     }
     if (Vec3::Distance(p, last_[i]) < minSegmentLength) continue;
-    auto& trail = trails_[i];
+    const auto& trail = trails_[i];
     SkidSegment s;
     s.from = last_[i];
     s.to = p;
@@ -27,11 +27,17 @@ void SkidMarks::Update(const Car& car) {
     s.intensity = w.skid;
     s.width = width;
     s.joined = !trail.empty() && trail.back().to == s.from;
-    trail.push_back(s);
-    while (static_cast<int>(trail.size()) > maxSegmentsPerWheel) trail.pop_front();
+    Lay(i, s);
     last_[i] = p;
-    ++version_;
   }
+}
+
+void SkidMarks::Lay(int i, const SkidSegment& s) {
+  auto& trail = trails_[i];
+  trail.push_back(s);
+  ++added_[i];
+  while (static_cast<int>(trail.size()) > maxSegmentsPerWheel) trail.pop_front();
+  ++version_;
 }
 
 void SkidMarks::Clear() {

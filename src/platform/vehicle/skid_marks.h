@@ -29,13 +29,24 @@ class SkidMarks {
 
   // Call once per fixed step after the car's step.
   void Update(const Car& car);
+  // Lays one segment on wheel `i`'s trail (what Update does where a tyre slides), dropping the
+  // oldest beyond maxSegmentsPerWheel.
+  void Lay(int i, const SkidSegment& s);
   void Clear();
   const std::deque<SkidSegment>& wheel(int i) const { return trails_[i]; }
   size_t segmentCount() const;
   uint64_t version() const { return version_; }  // changes whenever segments change
+  // Segments ever laid by wheel `i`, cleared ones included: wheel(i)[k] is segment number
+  // added(i) - wheel(i).size() + k, so a drawer can tell new segments from dropped ones.
+  uint64_t added(int i) const { return added_[i]; }
+  // Tells these marks from any other set made in this process (copies keep it).
+  uint64_t uid() const { return uid_; }
 
  private:
+  static inline uint64_t nextUid_ = 0;
   std::array<std::deque<SkidSegment>, 4> trails_;
+  std::array<uint64_t, 4> added_{};
+  uint64_t uid_ = ++nextUid_;
   std::array<Vec3, 4> last_{};
   std::array<bool, 4> active_{};
   uint64_t version_ = 0;
