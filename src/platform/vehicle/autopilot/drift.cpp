@@ -223,6 +223,22 @@ void Autopilot::DriftDrive(const Car& car, float dt, VehicleInput& in) {
   // Steering of a turn-in: towards the line, plus `extra` of the lock into the corner.
   auto turnIn = [&](float extra) { return Clamp(pursuit_ / lock + cornerSign_ * extra, -1.f, 1.f); };
 
+  // Driving on grip towards the road edge faster than the steering can turn
+  // away from it: brake, which both slows the car and loads the front tyres.
+  if (phase_ == Phase::Grip || phase_ == Phase::Approach) {
+    const RacingLinePoint& np = line.points[nearest_];
+    if (np.halfWidth > 0 && std::fabs(beta) < 0.15f && v > 6.f) {  // (at a standstill the brake reverses)
+      Vec3 right = Vec3::Cross(Vec3::up(), np.tangent);
+      float sideways = Vec3::Dot(car.velocity(), right);
+      float ahead = np.offset + lateral_ + sideways * 0.6f;  // m right of the centre in 0.6 s
+      float over = std::fabs(ahead) - (np.halfWidth - 0.9f);
+      if (over > 0.f && sideways * ahead > 0.f) {
+        in.gas = 0;
+        in.brake = std::max(in.brake, Clamp(over * 0.4f, 0.f, 0.7f));
+      }
+    }
+  }
+
   switch (phase_) {
     case Phase::Grip:
     case Phase::Approach: {
@@ -304,6 +320,10 @@ void Autopilot::DriftDrive(const Car& car, float dt, VehicleInput& in) {
       // Running out of road on the outside: less angle and less throttle, so
       // the front tyres can pull the car round.
       float squeeze = Clamp(-outsideRoom / 1.5f, 0.f, 1.f);
+      // Running wide of the line on a wide road is the same fault seen early:
+      // the slide is not turning the car as fast as the corner does.
+      const float wide = -cornerSign_ * lateral_;
+      squeeze = std::max(squeeze, Clamp((wide - 3.f) / 4.f, 0.f, 1.f));
       target *= 1.f - 0.5f * squeeze;
       // Too fast for the corner: more angle scrubs the speed off.
       float fast = Clamp((v / std::max(targetSpeed_, 1.f) - 1.1f) * 2.f, 0.f, 1.f);
