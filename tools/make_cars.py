@@ -653,6 +653,10 @@ def controller_params(car):
         "driveLayout": car["layout"],
         "chassisHalfExtents": r3([W / 2 - 0.02, half_h, L / 2 - 0.05]),
         "chassisCenter": r3([0, gc + half_h, 0]),
+        # The body's underside is rounded and its lips are low and soft: what collides starts
+        # at the wheel centres, so kerbs, dips and a wheel off the road edge are no hits, while
+        # walls, barriers and cones (0.7 m) still are.
+        "chassisColliderLift": round(max(b["r"] - gc, 0.1), 3),
         "frontAxleZ": round(b["wb"] / 2, 3),
         "rearAxleZ": round(-b["wb"] / 2, 3),
         "trackWidth": round(W - 0.22, 3),

@@ -11,7 +11,7 @@
 // Prints the table; exits 1 when a target is missed.
 //
 //   bench_autopilot [--tracks 1,2,..] [--cars 0,1,..] [--races 1,2,..] [--seconds S] [--tandem]
-//                   [--only free|cars|races]
+//                   [--only free|cars|races] [--free-car N] [--hits] [--trace FROM,TO]
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,6 +36,10 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/objects.h"
+#include "platform/core/time.h"
+#include "platform/physics/components/physics.h"
+#include "platform/vehicle/components/autopilot_driver.h"
+#include "platform/vehicle/components/vehicle_controller.h"
 #include "platform/scene/resources.h"
 #include "platform/storage/data_folder.h"
 #include "race/autoplay.h"
@@ -122,6 +126,69 @@ struct PenaltyCounter {
   ~PenaltyCounter() { CarManager::OnCarHit.Remove(sub); }
 };
 
+// With --hits every contact the car's body begins is printed (game time, what was hit, where on
+// the car, how hard): to tell a wall from a kerb the body scraped.
+bool gPrintHits = false;
+
+class HitProbe : public Component {
+ public:
+  void OnCollisionEnter(const Collision& c) override {
+    Vec3 local;
+    float impulse = 0;
+    for (const ContactPoint& p : c.contacts) {
+      local = transform().InverseTransformPoint(p.point);
+      impulse = std::max(impulse, p.impulse);
+    }
+    const VehicleController* vc = GetComponent<VehicleController>();
+    const AutopilotDriver* driver = GetComponent<AutopilotDriver>();
+    const Autopilot* pilot = driver ? driver->autopilot() : nullptr;
+    static const char* kPhases[] = {"grip", "approach", "entry", "hold", "exit", "recover"};
+    std::fprintf(stderr,
+                 "hit %7.2f s  %-14s  at x %5.2f y %5.2f z %5.2f  %6.0f N*s  %5.1f km/h  slip %5.2f rad  line %6.1f m"
+                 "  %5.1f m right  %s corner %d\n",
+                 Time::time, c.gameObject ? c.gameObject->path().c_str() : "?", local.x, local.y, local.z, impulse,
+                 vc ? vc->speed() : 0.f, vc ? vc->driftAngle() : 0.f,
+                 pilot && pilot->nearestIndex() >= 0 ? pilot->progress() : 0.f, pilot ? pilot->lateralOffset() : 0.f,
+                 pilot ? kPhases[static_cast<int>(pilot->phase())] : "-", pilot ? pilot->cornerIndex() : -1);
+  }
+};
+
+// With --trace FROM,TO the autopilot's state every 0.1 s of game time between FROM and TO s.
+double gTraceFrom = -1, gTraceTo = -1;
+
+// Puts a probe on whichever car is driven, across scene loads, and writes the trace.
+class HitProbeAttacher : public Component {
+ public:
+  void Update() override {
+    CarManager* car = CarManager::Instance.get();
+    if (!car) return;
+    if (gPrintHits && !car->GetComponent<HitProbe>()) car->AddComponent<HitProbe>();
+    if (Time::time < gTraceFrom || Time::time > gTraceTo || Time::time < nextTrace_) return;
+    nextTrace_ = Time::time + 0.1;
+    const VehicleController* vc = car->GetComponent<VehicleController>();
+    const AutopilotDriver* driver = car->GetComponent<AutopilotDriver>();
+    const Autopilot* p = driver ? driver->autopilot() : nullptr;
+    if (!vc || !p) return;
+    static const char* kPhases[] = {"grip", "approach", "entry", "hold", "exit", "recover"};
+    const VehicleInput& in = vc->input;
+    std::fprintf(stderr,
+                 "t %6.1f  line %6.1f  right %5.1f  %5.1f km/h (plan %5.1f)  slip %5.2f  %-8s c%-2d  steer %5.2f gas %4.2f "
+                 "brake %4.2f hb %4.2f\n",
+                 Time::time, p->progress(), p->lateralOffset(), vc->speed(), p->targetSpeed() * 3.6f, vc->driftAngle(),
+                 kPhases[static_cast<int>(p->phase())], p->cornerIndex(), in.steer, in.gas, in.brake, in.handbrake);
+  }
+
+ private:
+  double nextTrace_ = 0;
+};
+
+void WatchHits() {
+  if (!gPrintHits && gTraceTo < 0) return;
+  GameObject* g = GameObject::Create("Hit probe");
+  DontDestroyOnLoad(g);
+  g->AddComponent<HitProbeAttacher>();
+}
+
 // The car the player would have picked in the garage: owned, selected and saved, and the
 // game manager (made here as the garage would make it) holding it.
 void SelectCar(int car) {
@@ -139,6 +206,7 @@ void SelectCar(int car) {
 Outcome FreePractice(int track, int car, double seconds) {
   return InChild([=] {
     SelectCar(car);
+    WatchHits();
     PenaltyCounter hits;
     FreePracticeResult r = RunAutoplayFreePractice("track_" + std::to_string(track), seconds);
     Outcome o;
@@ -182,6 +250,7 @@ Outcome EasyTier(int raceId) {
       return o;
     }
     SelectCar(o.car);
+    WatchHits();
     PenaltyCounter hits;
     std::string json;
     int code = RunAutoplayRace(raceId, "Easy", json);
@@ -220,6 +289,7 @@ const char* Mark(bool pass) { return pass ? "ok" : "MISSED"; }
 int main(int argc, char** argv) {
   std::vector<int> tracks = Range(1, 11), cars = Range(0, kCarCount - 1), races = Range(1, kCareerRaces);
   double seconds = 90;
+  int freeCar = 0;  // the car of the free-practice table (another car there is for looking into a miss)
   std::string only;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -235,8 +305,11 @@ int main(int argc, char** argv) {
     else if (a == "--races") races = ParseList(next());
     else if (a == "--seconds") seconds = std::atof(next().c_str());
     else if (a == "--only") only = next();
+    else if (a == "--hits") gPrintHits = true;
+    else if (a == "--trace") std::sscanf(next().c_str(), "%lf,%lf", &gTraceFrom, &gTraceTo);
+    else if (a == "--free-car") freeCar = std::atoi(next().c_str());
     else {
-      std::fprintf(stderr, "usage: %s [--tracks 1,2] [--cars 0,1] [--races 1,2] [--seconds S] [--only free|cars|races]\n",
+      std::fprintf(stderr, "usage: %s [--tracks 1,2] [--cars 0,1] [--races 1,2] [--seconds S] [--only free|cars|races] [--free-car N] [--hits] [--trace FROM,TO]\n",
                    argv[0]);
       return 2;
     }
@@ -244,10 +317,10 @@ int main(int argc, char** argv) {
   bool allMet = true;
 
   if (only.empty() || only == "free") {
-    std::printf("Free practice, car 0, %.0f s            points  drift s  penalties  laps\n", seconds);
+    std::printf("Free practice, car %d, %.0f s            points  drift s  penalties  laps\n", freeCar, seconds);
     int totalPoints = 0;
     for (int t : tracks) {
-      Outcome o = FreePractice(t, 0, seconds);
+      Outcome o = FreePractice(t, freeCar, seconds);
       bool met = o.ok && o.score >= 1000 && o.driftSeconds >= 25 && o.penalties <= 1;
       allMet &= met;
       totalPoints += o.score;
@@ -257,8 +330,8 @@ int main(int argc, char** argv) {
     }
     std::printf("  total                                 %6d\n", totalPoints);
     // The same run twice: the same score, to the point and the frame.
-    Outcome a = FreePractice(tracks.empty() ? 1 : tracks.front(), 0, seconds);
-    Outcome b = FreePractice(tracks.empty() ? 1 : tracks.front(), 0, seconds);
+    Outcome a = FreePractice(tracks.empty() ? 1 : tracks.front(), freeCar, seconds);
+    Outcome b = FreePractice(tracks.empty() ? 1 : tracks.front(), freeCar, seconds);
     bool same = a.ok && b.ok && a.score == b.score && a.driftSeconds == b.driftSeconds && a.penalties == b.penalties;
     allMet &= same;
     std::printf("  repeat of track_%d: %d and %d points, %.2f and %.2f s  %s\n\n", tracks.empty() ? 1 : tracks.front(),

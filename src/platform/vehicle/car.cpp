@@ -93,6 +93,24 @@ Car::Car(PhysicsWorld& world, const CarParams& p, const Vec3& position, const Qu
   for (int i = 0; i < 4; ++i) wheels_[i].driven = IsDriven(params.driveLayout, i);
 }
 
+namespace {
+float ColliderLift(const CarParams& p) {
+  return std::clamp(p.chassisColliderLift, 0.f, std::max(2.f * p.chassisHalfExtents.y - 0.1f, 0.f));
+}
+}  // namespace
+
+Vec3 ChassisColliderHalfExtents(const CarParams& p) {
+  Vec3 h = p.chassisHalfExtents;
+  h.y -= ColliderLift(p) * 0.5f;
+  return h;
+}
+
+Vec3 ChassisColliderCenter(const CarParams& p) {
+  Vec3 c = p.chassisCenter;
+  c.y += ColliderLift(p) * 0.5f;
+  return c;
+}
+
 Car::~Car() { world_.DestroyBody(body_); }
 
 void Car::CreateBody(const Vec3& position, const Quat& rotation) {
@@ -115,8 +133,8 @@ void Car::CreateBody(const Vec3& position, const Quat& rotation) {
   body_ = world_.CreateBody(d);
   ColliderDesc c;
   c.shape = ShapeType::Box;
-  c.halfExtents = p.chassisHalfExtents;
-  c.center = p.chassisCenter;
+  c.halfExtents = ChassisColliderHalfExtents(p);
+  c.center = ChassisColliderCenter(p);
   c.friction = 0.35f;
   c.restitution = 0.1f;
   c.userData = userData_;

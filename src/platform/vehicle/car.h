@@ -32,8 +32,11 @@ enum WheelIndex : int { kFL = 0, kFR = 1, kRL = 2, kRR = 3 };
 struct CarParams {
   // --- body
   float mass = 1300.f;                        // kg
-  Vec3 chassisHalfExtents{0.88f, 0.36f, 2.2f}; // m, collision box
+  Vec3 chassisHalfExtents{0.88f, 0.36f, 2.2f}; // m, the body's box: inertia, camera framing, collision
   Vec3 chassisCenter{0.f, 0.74f, 0.f};        // m, box centre in the car frame
+  float chassisColliderLift = 0.f;            // m the collision box's bottom sits above the body box's, default 0:
+                                              // the rounded underside and lips of a real body clear the
+                                              // road on kerbs, dips and a wheel dropping off the edge
   Vec3 centerOfMass{0.f, 0.48f, 0.05f};       // m, in the car frame (low: stable)
   float inertiaScale = 1.f;                   // multiplies the box inertia; lower = livelier yaw
   int layer = 8;                              // physics layer of the chassis (8 = player car)
@@ -121,6 +124,11 @@ struct CarParams {
   float smokeFullSlipSpeed = 12.f; // m/s of sliding for full smoke
   float skidSlipSpeed = 2.f;       // m/s of sliding that leaves a skid mark
 };
+
+// The collision box in the car frame: the body box with its bottom raised by
+// chassisColliderLift (never thinner than 10 cm).
+Vec3 ChassisColliderHalfExtents(const CarParams& p);
+Vec3 ChassisColliderCenter(const CarParams& p);
 
 struct WheelState {
   bool grounded = false;

@@ -199,6 +199,37 @@ TEST(Autopilot, DriftStyleSlidesEveryDriveLayout) {
   }
 }
 
+// The walled industrial loop (10 m of road, barriers 1.5 m off it) in a rear-drive car and in
+// one with twice its torque: the strong one holds its slides on part throttle instead of
+// spinning them into the barriers and crawling on.
+TEST(Autopilot, StrongAndWeakEnginesSlideTheWalledLoopClearOfTheBarriers) {
+  for (float torque : {420.f, 900.f}) {
+    SCOPED_TRACE(torque);
+    CarParams car;
+    car.maxEngineTorque = torque;
+    DriveSession s;
+    std::string error;
+    AutopilotParams pilot;
+    pilot.style = DriveStyle::Drift;
+    ASSERT_TRUE(s.Load(Slot(4), car, pilot, &error)) << error;
+    ASSERT_EQ(s.track.data.layout, "industrial_loop");
+    int wallHits = 0;
+    while (s.time < 60) {
+      s.Step();
+      for (const CollisionEvent& e : s.world.collisionEvents()) {
+        if (e.kind != CollisionEvent::Kind::Enter) continue;
+        CollisionEvent mine = e.bodyA == s.car->body() ? e : e.Flipped();
+        if (mine.bodyA != s.car->body()) continue;
+        for (ColliderId w : s.bodies.walls) wallHits += mine.colliderB == w;
+      }
+    }
+    // (Full throttle in the strong car's slides spins it: a dozen hits and barely 450 m.)
+    EXPECT_LE(wallHits, 6);
+    EXPECT_GT(s.driftSeconds, 12.0);
+    EXPECT_GT(s.pilot->progress(), 650.f);
+  }
+}
+
 TEST(Autopilot, SameInputsGiveBitIdenticalRuns) {
   auto run = [] {
     DriveSession s;

@@ -360,6 +360,56 @@ TEST(Car, HittingAWallRaisesACollisionWithImpulse) {
   EXPECT_TRUE(hit);
 }
 
+// A low body (its box 11 cm off the road, as the catalogue's lowest cars) driven over a 16 cm
+// kerb strip towards a wall: the body box alone snags on the kerb, the collider lifted to the
+// wheel centres rides over it and still meets the wall.
+TEST(Car, ALiftedColliderRidesOverAKerbButStillMeetsAWall) {
+  CarParams low;
+  low.chassisHalfExtents = {0.88f, 0.36f, 2.2f};
+  low.chassisCenter = {0.f, 0.11f + 0.36f, 0.f};
+  struct Case {
+    float lift;
+    bool kerbHit;
+  };
+  for (const Case& k : {Case{0.f, true}, Case{0.24f, false}}) {
+    SCOPED_TRACE(k.lift);
+    CarParams params = low;
+    params.chassisColliderLift = k.lift;
+    Proving p(params);
+    auto addBox = [&](Vec3 at, Vec3 half) {
+      BodyDesc d;
+      d.type = BodyType::Static;
+      d.position = at;
+      BodyId b = p.world.CreateBody(d);
+      ColliderDesc c;
+      c.halfExtents = half;
+      p.world.AddCollider(b, c);
+      return b;
+    };
+    BodyId kerb = addBox({0, 0.08f, -3985}, {10, 0.08f, 0.4f});
+    BodyId wall = addBox({0, 1, -3950}, {10, 1, 0.5f});
+    bool kerbHit = false, wallHit = false;
+    for (float t = 0; t < 20.f && !wallHit; t += kDt) {
+      p.car->input.gas = 0.5f;
+      p.car->input.steer = HoldStraight(*p.car);
+      p.Step();
+      for (const auto& e : p.world.collisionEvents()) {
+        if (e.kind != CollisionEvent::Kind::Enter) continue;
+        CollisionEvent mine = e.bodyA == p.car->body() ? e : e.Flipped();
+        if (mine.bodyA != p.car->body()) continue;
+        kerbHit |= mine.bodyB == kerb;
+        wallHit |= mine.bodyB == wall;
+      }
+    }
+    EXPECT_EQ(kerbHit, k.kerbHit);
+    if (!k.kerbHit) EXPECT_TRUE(wallHit);
+    // The top of the box, what the camera frames and the inertia, stay the body's.
+    Vec3 half = ChassisColliderHalfExtents(params), centre = ChassisColliderCenter(params);
+    EXPECT_NEAR(centre.y + half.y, low.chassisCenter.y + low.chassisHalfExtents.y, 1e-5f);
+    EXPECT_NEAR(centre.y - half.y, 0.11f + k.lift, 1e-5f);
+  }
+}
+
 TEST(Car, DrivingThroughATriggerEntersThenExits) {
   Proving p;
   BodyDesc d;

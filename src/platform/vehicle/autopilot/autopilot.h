@@ -90,6 +90,8 @@ class Autopilot {
   float progress() const { return progress_; }
   // The corners of the line (drift style; empty before the first Update).
   const std::vector<DriftCorner>& corners() const { return corners_; }
+  // The corner of the slide in progress or last started (index into corners()), -1 for none.
+  int cornerIndex() const { return corner_; }
   // The entry of the slide in progress or last started.
   DriftEntry entry() const { return entry_; }
   // Signed metres the car is right of the racing line (from the last Update).

@@ -205,8 +205,9 @@ void Autopilot::DriftDrive(const Car& car, float dt, VehicleInput& in) {
   const float into = -beta * cornerSign_;  // slide angle in the corner's sense
   const float intoRate = -betaRate_ * cornerSign_;
   // Room to the road edge on the outside of the slide, m, in half a second
-  // at the present sideways speed, less the tail swinging out.
-  float outsideRoom = 1e9f;
+  // at the present sideways speed, less the tail swinging out; and the same
+  // on the inside, where an over-rotated slide carries the nose.
+  float outsideRoom = 1e9f, insideRoom = 1e9f;
   {
     const RacingLinePoint& np = line.points[nearest_];
     if (np.halfWidth > 0 && cornerSign_ != 0) {
@@ -216,10 +217,27 @@ void Autopilot::DriftDrive(const Car& car, float dt, VehicleInput& in) {
       float outward = -cornerSign_ * Vec3::Dot(car.velocity(), right);
       float tail = 1.f + 2.f * std::sin(Clamp(into, 0.f, 1.2f));
       outsideRoom = room - std::max(outward, 0.f) * 0.5f - tail;
+      insideRoom = 2.f * np.halfWidth - room - std::max(-outward, 0.f) * 0.5f - 1.5f;
     }
   }
   // Steering of a turn-in: towards the line, plus `extra` of the lock into the corner.
   auto turnIn = [&](float extra) { return Clamp(pursuit_ / lock + cornerSign_ * extra, -1.f, 1.f); };
+
+  // Driving on grip towards the road edge faster than the steering can turn
+  // away from it: brake, which both slows the car and loads the front tyres.
+  if (phase_ == Phase::Grip || phase_ == Phase::Approach) {
+    const RacingLinePoint& np = line.points[nearest_];
+    if (np.halfWidth > 0 && std::fabs(beta) < 0.15f && v > 6.f) {  // (at a standstill the brake reverses)
+      Vec3 right = Vec3::Cross(Vec3::up(), np.tangent);
+      float sideways = Vec3::Dot(car.velocity(), right);
+      float ahead = np.offset + lateral_ + sideways * 0.6f;  // m right of the centre in 0.6 s
+      float over = std::fabs(ahead) - (np.halfWidth - 0.9f);
+      if (over > 0.f && sideways * ahead > 0.f) {
+        in.gas = 0;
+        in.brake = std::max(in.brake, Clamp(over * 0.4f, 0.f, 0.7f));
+      }
+    }
+  }
 
   switch (phase_) {
     case Phase::Grip:
@@ -302,14 +320,32 @@ void Autopilot::DriftDrive(const Car& car, float dt, VehicleInput& in) {
       // Running out of road on the outside: less angle and less throttle, so
       // the front tyres can pull the car round.
       float squeeze = Clamp(-outsideRoom / 1.5f, 0.f, 1.f);
+      // Running wide of the line on a wide road is the same fault seen early:
+      // the slide is not turning the car as fast as the corner does.
+      const float wide = -cornerSign_ * lateral_;
+      squeeze = std::max(squeeze, Clamp((wide - 3.f) / 4.f, 0.f, 1.f));
       target *= 1.f - 0.5f * squeeze;
       // Too fast for the corner: more angle scrubs the speed off.
       float fast = Clamp((v / std::max(targetSpeed_, 1.f) - 1.1f) * 2.f, 0.f, 1.f);
       target = std::min(target + 0.2f * fast * (1.f - squeeze), 0.9f);
+      const DriftCorner& cur = corners_[corner_];
+      const float length = cur.end - cur.start;
+      float leftInCorner = Wrap(cur.end - s, line.length);
+      if (leftInCorner > length + 1.f) {
+        float before = Wrap(cur.start - s, line.length);
+        // Slid in before the corner begins, or already past its end.
+        leftInCorner = before < std::max(v * 2.f, 20.f) ? length + before : 0.f;
+      }
       float predicted = into + 0.35f * intoRate;
       float theta = aim(Clamp(v * 0.7f, 8.f, 25.f));
       float delta = theta - cornerSign_ * 0.45f * (predicted - target);
       in.steer = Clamp(delta / lock, -1.f, 1.f);
+      // Countersteer at full lock with the angle still past the target, or
+      // the nose running at the inside edge: the front tyres have nothing left
+      // to hold the rotation with, so only a lift brings the rear back.
+      const float counter = -cornerSign_ * delta / lock;
+      const bool noLockLeft = counter > 0.9f && predicted > target && intoRate > 0.f;
+      const bool insideNear = insideRoom < 0.f && into > 0.3f;
       float e = target - predicted;
       float base = front ? 0.25f : (cp.driveLayout == DriveLayout::_4WD ? 0.7f : 0.55f);
       float gas = base + 1.8f * e;
@@ -322,13 +358,20 @@ void Autopilot::DriftDrive(const Car& car, float dt, VehicleInput& in) {
       float floor = (1.f - squeeze) * Clamp(1.f - (predicted - target - 0.1f) * 4.f, 0.f, 1.f);
       // ...and not past the corner's speed, or the slide runs wide.
       floor *= Clamp((targetSpeed_ * 1.1f - v) / std::max(0.1f * targetSpeed_, 0.5f), 0.f, 1.f);
+      if (noLockLeft || insideNear) floor = 0;
       gas = std::max(gas, floor);
+      if (noLockLeft) gas = std::min(gas, 0.3f);
+      if (insideNear) gas = std::min(gas, Clamp(0.5f + insideRoom * 0.2f, 0.15f, 0.5f));
       // Coming round past what countersteer can hold: a steady part throttle
       // (neither the shove of full power nor the engine braking of none)
       // until the angle is back near the target.
       if (into > target + 0.35f) spinning_ = true;
       if (into < target + 0.05f) spinning_ = false;
       if (spinning_ && !front) gas = 0.3f;
+      const bool fullGas = gas >= 1.f;
+      // A strong engine turns the same pedal into more rear slip: hold the slide
+      // with the share of its power a modest car would use all of.
+      if (!front) gas *= Clamp(1.25f / std::max(RearPowerRatio(cp, car.speed()), 0.01f), 0.4f, 1.f);
       in.gas = Clamp(gas, 0.f, 1.f);
       in.brake = 0;
       // The engine cannot keep the rear turning (or drives the front): the
@@ -338,19 +381,11 @@ void Autopilot::DriftDrive(const Car& car, float dt, VehicleInput& in) {
         in.gas = 0;
         in.brake = Clamp(squeeze, 0.f, 1.f);
       }
-      if (e > 0.1f && into > 0.15f && (gas >= 1.f || front) && car.speed() > params.driftMinSpeed * 1.3f && squeeze < 0.3f &&
+      if (e > 0.1f && into > 0.15f && (fullGas || front) && car.speed() > params.driftMinSpeed * 1.3f && squeeze < 0.3f &&
           !spinning_)
         in.handbrake = Clamp((e - 0.1f) * 5.f, 0.f, 1.f);
       // The slide has died: straighten up, and slide again if the corner goes on.
       lostTime_ = into < 0.15f ? lostTime_ + dt : 0.f;
-      const DriftCorner& cur = corners_[corner_];
-      const float length = cur.end - cur.start;
-      float leftInCorner = Wrap(cur.end - s, line.length);
-      if (leftInCorner > length + 1.f) {
-        float before = Wrap(cur.start - s, line.length);
-        // Slid in before the corner begins, or already past its end.
-        leftInCorner = before < std::max(v * 2.f, 20.f) ? length + before : 0.f;
-      }
       bool over = leftInCorner <= std::max(v * 0.25f, 2.f);
       if (over && cur.linked && into < 0.9f) {  // (a slide still coming round is caught first)
         // Swing straight into the next slide the other way.

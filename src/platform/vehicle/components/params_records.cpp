@@ -26,8 +26,10 @@ const TypeInfo& MakeRecordType(const char* name, F describe) {
 const TypeInfo& CarParamsType() {
   static const TypeInfo& info = MakeRecordType<CarParams>("CarParams", [](Describer<CarParams>& d) {
     d.field("mass", &CarParams::mass, "kg");
-    d.field("chassisHalfExtents", &CarParams::chassisHalfExtents, "m, collision box");
+    d.field("chassisHalfExtents", &CarParams::chassisHalfExtents, "m, the body's box (inertia, collision)");
     d.field("chassisCenter", &CarParams::chassisCenter, "m, box centre in the car frame");
+    d.field("chassisColliderLift", &CarParams::chassisColliderLift,
+            "m the collision box's bottom sits above the body box's");
     d.field("centerOfMass", &CarParams::centerOfMass, "m, in the car frame (low: stable)");
     d.field("inertiaScale", &CarParams::inertiaScale, "multiplies the box inertia; lower = livelier yaw");
     d.field("frontAxleZ", &CarParams::frontAxleZ, "m, forward of the origin");

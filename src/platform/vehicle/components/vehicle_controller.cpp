@@ -21,7 +21,7 @@ std::vector<VehicleController*>& Registry() {
 
 bool SameBody(const CarParams& a, const CarParams& b) {
   return a.mass == b.mass && a.chassisHalfExtents == b.chassisHalfExtents && a.chassisCenter == b.chassisCenter &&
-         a.centerOfMass == b.centerOfMass && a.inertiaScale == b.inertiaScale;
+         a.chassisColliderLift == b.chassisColliderLift && a.centerOfMass == b.centerOfMass && a.inertiaScale == b.inertiaScale;
 }
 }  // namespace
 
@@ -65,8 +65,8 @@ void VehicleController::BuildCar() {
   }
   // The box mirrors the chassis so a copy of the object (or a body made
   // after the controller is gone) keeps the car's shape.
-  box->center = params.chassisCenter;
-  box->size = params.chassisHalfExtents * 2.f;
+  box->center = ChassisColliderCenter(params);
+  box->size = ChassisColliderHalfExtents(params) * 2.f;
   box->friction = 0.35f;
   box->bounciness = 0.1f;
 
@@ -112,8 +112,8 @@ void VehicleController::RebuildBody() {
   car_->RebuildBody();
   built_ = params;
   if (BoxCollider* box = chassisCollider.get()) {
-    box->center = params.chassisCenter;
-    box->size = params.chassisHalfExtents * 2.f;
+    box->center = ChassisColliderCenter(params);
+    box->size = ChassisColliderHalfExtents(params) * 2.f;
     box->AdoptCollider(car_->chassisCollider());
   }
   if (Rigidbody* rb = rigidbody_.get()) rb->AdoptBody(car_->body());
