@@ -13,8 +13,8 @@
 #include "race/race_hooks.h"
 
 namespace {
-constexpr const char* kPhotoMode = "PhotoMode";
 engine::Subscription gSpawned;
+}  // namespace
 
 void BindShutter(engine::GameObject* button) {
   auto* b = button ? button->GetComponent<engine::Button>() : nullptr;
@@ -22,12 +22,11 @@ void BindShutter(engine::GameObject* button) {
   for (const engine::PersistentCall& c : b->onClick.calls)
     if (c.typeName == "ScreenShot" && c.method == "CameraBtn") return;
   engine::PersistentCall call;
-  call.findName = kPhotoMode;
+  call.findName = kPhotoModeName;
   call.typeName = "ScreenShot";
   call.method = "CameraBtn";
   b->onClick.calls.push_back(std::move(call));
 }
-}  // namespace
 
 engine::GameObject* AttachRaceCamera() {
   GameGUI* hud = GameGUI::Instance.get();
@@ -40,7 +39,7 @@ engine::GameObject* AttachRaceCamera() {
     photo = s->gameObject();
   } else if (engine::GameObject* tpl = engine::Resources::Load("Camera/PhotoMode")) {
     photo = engine::Instantiate(tpl);
-    photo->name = kPhotoMode;
+    photo->name = kPhotoModeName;
   } else {
     engine::Log::Warning("Photo mode is missing: no Camera/PhotoMode template");
   }

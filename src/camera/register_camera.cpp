@@ -4,6 +4,7 @@
 #include "camera/drift_roll.h"
 #include "camera/drone_camera.h"
 #include "camera/frame_recorder.h"
+#include "camera/garage_attach.h"
 #include "camera/media_share.h"
 #include "camera/name_shot.h"
 #include "camera/photo_rig.h"
@@ -29,4 +30,5 @@ void InstallCamera() {
   InstallDroneCamera();
   InstallNamePlates();
   InstallRaceCamera();
+  InstallGaragePhotoMode();
 }

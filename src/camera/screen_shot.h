@@ -46,6 +46,7 @@ class ScreenShot : public engine::Component {
   void Exit();
 
   void Start() override;
+  void LateUpdate() override;
   void OnDisable() override;
   static void describe(engine::Describer<ScreenShot>& d);
 
