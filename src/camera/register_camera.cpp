@@ -10,6 +10,7 @@
 #include "camera/photo_rig.h"
 #include "camera/race_attach.h"
 #include "camera/screen_shot.h"
+#include "camera/trackside.h"
 #include "platform/scene/describe.h"
 
 void RegisterCameraTypes() {
@@ -24,6 +25,10 @@ void RegisterCameraTypes() {
   engine::RegisterComponent<MediaShare>("MediaShare");
   engine::RegisterComponent<NameShot>("NameShot");
   engine::RegisterComponent<s>("s");
+  engine::RegisterEnum<RaceCameraType>({{"Ordinal", 0}, {"Drone", 1}});
+  engine::RegisterComponent<RaceCamera>("RaceCamera");
+  engine::RegisterComponent<CameraManager>("CameraManager");
+  engine::RegisterComponent<CameraSettingList>("CameraSettingList");
 }
 
 void InstallCamera() {
