@@ -18,6 +18,7 @@
 #include "platform/render/render_codecs.h"
 #include "platform/scene/describe.h"
 #include "platform/system/platform_info.h"
+#include "platform/ui/event_system.h"
 #include "platform/ui/slider.h"
 #include "race/game_gui.h"
 #include "race/rcc.h"
@@ -68,6 +69,14 @@ void ScreenShot::Enter() {
   for (auto& o : HideObj) {
     wasActive_.push_back(o && o->activeSelf());
     Show(o.get(), false);
+  }
+  // A pad's focus sat on a button that is now hidden (the garage's photo button): it moves to
+  // the shutter, and back when photo mode ends.
+  if (engine::EventSystem* es = engine::EventSystem::current()) {
+    focusBefore_ = es->currentSelectedGameObject();
+    engine::GameObject* shutter = CamBtn.get();
+    if (focusBefore_ && !focusBefore_->activeInHierarchy() && shutter && shutter->activeInHierarchy())
+      es->SetSelectedGameObject(shutter);
   }
   engine::Vec3 at;
   engine::Quat facing;
@@ -150,6 +159,12 @@ void ScreenShot::Exit() {
   for (auto& o : ShowObj) Show(o.get(), false);
   for (size_t i = 0; i < HideObj.size(); ++i)
     if (i >= wasActive_.size() || wasActive_[i]) Show(HideObj[i].get(), true);
+  if (engine::EventSystem* es = engine::EventSystem::current()) {
+    engine::GameObject* sel = es->currentSelectedGameObject();
+    engine::GameObject* before = focusBefore_.get();
+    if (before && before->activeInHierarchy() && (!sel || !sel->activeInHierarchy())) es->SetSelectedGameObject(before);
+  }
+  focusBefore_.reset();
   if (engine::GameObject* rig = CamCont.get()) {
     if (auto* holder = rig->GetComponentInChildren<ScreenShotCamera>()) holder->GiveBack();
     engine::Destroy(rig);

@@ -57,4 +57,5 @@ class ScreenShot : public engine::Component {
   void FillFromHud();
   std::vector<bool> wasActive_;  // HideObj's own active flags on entry
   bool capturing_ = false;       // the buttons are down for a picture
+  engine::Ref<engine::GameObject> focusBefore_;  // the pad's focus on entry
 };

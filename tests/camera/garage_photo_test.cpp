@@ -1,7 +1,7 @@
 // Photo mode in the real garage: the main page's button enters it, the showroom stops gliding its
 // camera while the rig holds it, and every way out (exit button, Escape, the component switched
-// off, the scene going away) gives the camera, the glide, the menus, the clock, the sound and the
-// pointer back.
+// off, the scene going away) gives the camera, the glide, the menus, the clock, the sound, the
+// pointer and a pad's focus back.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -24,6 +24,7 @@
 #include "platform/render/camera.h"
 #include "platform/system/language.h"
 #include "platform/system/screen.h"
+#include "platform/ui/event_system.h"
 #include "support/env_var.h"
 #include "support/harness.h"
 #include "ui/dialogs.h"
@@ -83,9 +84,12 @@ TEST_F(GaragePhotoTest, EveryWayOutGivesTheShowroomItsCameraAndTheMenusBack) {
     AudioListener::volume = 0.3f;
     GetScreen().SetCursorVisible(false);
 
+    EventSystem::current()->SetSelectedGameObject(&h.get(kPhotoButton));  // a pad's focus
+
     ASSERT_TRUE(h.click(kPhotoButton));
     h.frame();
     ASSERT_TRUE(photo->CamOn);
+    EXPECT_EQ(EventSystem::current()->currentSelectedGameObject(), &h.get("PhotoMode/Shutter"));
     EXPECT_FALSE(mm().Menu_Camera_Transform);  // the showroom leaves the camera to the rig
     EXPECT_NE(cam->GetComponentInParent<ScreenShotCamera>(), nullptr);
     EXPECT_FALSE(h.get("Canvas/MainMenu").activeSelf());
@@ -120,6 +124,7 @@ TEST_F(GaragePhotoTest, EveryWayOutGivesTheShowroomItsCameraAndTheMenusBack) {
     EXPECT_TRUE(h.get("Canvas/PilotPanel").activeSelf());
     EXPECT_FALSE(h.get("PhotoMode/Shutter").activeSelf());
     EXPECT_TRUE(h.get(kPhotoButton).activeInHierarchy());
+    EXPECT_EQ(EventSystem::current()->currentSelectedGameObject(), &h.get(kPhotoButton));
     EXPECT_EQ(Time::timeScale, 1.f);
     EXPECT_FLOAT_EQ(AudioListener::volume, 0.3f);
     EXPECT_FALSE(GetScreen().cursorVisible());
