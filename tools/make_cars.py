@@ -22,7 +22,8 @@ import math
 import os
 import random
 import struct
-import zlib
+
+import png_writer
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "resources")
 ROOT = os.path.normpath(ROOT)
@@ -39,25 +40,8 @@ def write_json(rel, obj):
 
 
 def write_png(rel, width, height, pixel):
-    """pixel(x, y) -> (r, g, b, a) bytes, y = 0 the top row."""
-    rows = bytearray()
-    for y in range(height):
-        rows.append(0)
-        for x in range(width):
-            rows.extend(bytes(pixel(x, y)))
-
-    def chunk(tag, data):
-        c = struct.pack(">I", len(data)) + tag + data
-        return c + struct.pack(">I", zlib.crc32(tag + data) & 0xFFFFFFFF)
-
-    png = b"\x89PNG\r\n\x1a\n"
-    png += chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(bytes(rows), 9))
-    png += chunk(b"IEND", b"")
-    path = os.path.join(ROOT, rel)
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "wb") as f:
-        f.write(png)
+    """pixel(x, y) -> (r, g, b, a) bytes, y = 0 the top row; `rel` below the repository."""
+    png_writer.write_png(os.path.join(ROOT, rel), width, height, pixel)
 
 
 RATE = 11025  # Hz: interface sounds need no more

@@ -20,8 +20,8 @@ Python 3 standard library only. Run from anywhere: python3 tools/make_hud.py
 import json
 import math
 import os
-import struct
-import zlib
+
+import png_writer
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "resources"))
 
@@ -35,22 +35,9 @@ DIAL_MIN_DEG, DIAL_MAX_DEG, DIAL_RPM = 120.0, -120.0, 8000.0
 
 
 def write_png(rel, width, height, pixel):
-    rows = bytearray()
-    for y in range(height):
-        rows.append(0)
-        for x in range(width):
-            rows.extend(bytes(max(0, min(255, int(v))) for v in pixel(x, y)))
-
-    def chunk(tag, data):
-        c = struct.pack(">I", len(data)) + tag + data
-        return c + struct.pack(">I", zlib.crc32(tag + data) & 0xFFFFFFFF)
-
-    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(bytes(rows), 9)) + chunk(b"IEND", b"")
-    path = os.path.join(ROOT, rel)
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "wb") as f:
-        f.write(png)
+    """`rel` below the repository; pixel(x, y) may give any numbers, clamped to 0..255."""
+    png_writer.write_png(os.path.join(ROOT, rel), width, height,
+                         lambda x, y: bytes(max(0, min(255, int(v))) for v in pixel(x, y)))
 
 
 def rgb(h):

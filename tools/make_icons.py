@@ -11,9 +11,9 @@ supersampling, and the output is the same byte for byte on every run.
 """
 import math
 import os
-import struct
 import sys
-import zlib
+
+from png_writer import png_bytes
 
 # The interface's palette (see the art direction): dark glass, the accent and the danger colour.
 PANEL_TOP = (0x24, 0x2C, 0x36)
@@ -137,16 +137,6 @@ def draw(size):
     return rows
 
 
-def png(size, rows):
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    raw = b"".join(b"\0" + r for r in rows)
-    header = struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)  # 8-bit RGBA
-    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
-
-
 def main(argv):
     if len(argv) < 3 or not all(a.isdigit() and 16 <= int(a) <= 1024 for a in argv[2:]):
         sys.stderr.write("usage: make_icons.py OUT_DIR SIZE... (sizes 16 to 1024)\n")
@@ -156,7 +146,7 @@ def main(argv):
         os.makedirs(folder, exist_ok=True)
         path = os.path.join(folder, "countersteer.png")
         with open(path + ".tmp", "wb") as f:
-            f.write(png(size, draw(size)))
+            f.write(png_bytes(size, size, draw(size)))
         os.replace(path + ".tmp", path)
     return 0
 

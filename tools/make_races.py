@@ -17,8 +17,8 @@ Python 3 standard library only.
 import json
 import math
 import os
-import struct
-import zlib
+
+from png_writer import write_png
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 CONTENT = os.path.join(ROOT, "content")
@@ -635,21 +635,6 @@ def tier_scene(race, tier, style, tracks):
 # --- pictures -----------------------------------------------------------------------------------
 
 CAREER_COLOURS = [(46, 125, 50), (21, 101, 192), (183, 28, 28), (106, 27, 154), (239, 108, 0)]
-
-
-def write_png(path, width, height, pixel):
-    rows = bytearray()
-    for y in range(height):
-        rows.append(0)
-        for x in range(width):
-            rows.extend(pixel(x, y))
-    def chunk(tag, data):
-        return struct.pack(">I", len(data)) + tag + data + struct.pack(">I", zlib.crc32(tag + data) & 0xFFFFFFFF)
-    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(bytes(rows), 9)) + chunk(b"IEND", b"")
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "wb") as f:
-        f.write(png)
 
 
 def race_picture(path, race_id, width, height):

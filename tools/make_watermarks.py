@@ -5,8 +5,8 @@ translucent dark plate with a yellow stripe, larger for wider screens. Writes
 content/resources/Camera/WaterMark_0.png ... WaterMark_3.png. Standard library only; the same
 bytes on every run."""
 import os
-import struct
-import zlib
+
+from png_writer import png_bytes
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 OUT = os.path.join(ROOT, "content", "resources", "Camera")
@@ -27,16 +27,6 @@ PLATE = (16, 16, 20, 150)
 INK = (255, 255, 255, 255)
 STRIPE = (255, 208, 64, 255)
 SCALES = [2, 3, 4, 5]  # font pixel size per band
-
-
-def png(width, height, rows):
-    raw = b"".join(b"\x00" + bytes(row) for row in rows)
-
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)) +
-            chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
 
 def watermark(scale):
@@ -64,7 +54,7 @@ def main():
     os.makedirs(OUT, exist_ok=True)
     for i, scale in enumerate(SCALES):
         w, h, rows = watermark(scale)
-        data = png(w, h, rows)
+        data = png_bytes(w, h, rows)
         path = os.path.join(OUT, "WaterMark_%d.png" % i)
         if os.path.exists(path) and open(path, "rb").read() == data:
             continue

@@ -224,42 +224,37 @@ bool CastsShadows(SceneryLook look) {
   }
 }
 
+namespace {
+
+// The sun and sky of one time of day; colours as 0xRRGGBB.
+struct DaylightLook {
+  float elevation, azimuth;  // sun angles, degrees
+  uint32_t sun;
+  float intensity;
+  uint32_t skyTop, skyHorizon, ambient, ground;
+  float cloudCover;      // 0..1
+  float exposure = 1.f;  // before the tone map
+};
+
+const DaylightLook kDay{42, 35, 0xFFF1DC, 1.25f, 0x3F78C8, 0xBFD6EA, 0x9DB2CC, 0x6A6A5E, 0.4f};
+const DaylightLook kDusk{12, 250, 0xFFB070, 1.1f, 0x2A3E6E, 0xF2A46C, 0x8A7A8E, 0x4A3A34, 0.45f};
+// The moon: a dim blue key light, so shapes still read; the lamps do the rest.
+const DaylightLook kNight{38, 150, 0x8FA6D0, 0.45f, 0x060A14, 0x1A2436, 0x3A4866, 0x12161E, 0.2f, 1.35f};
+
+}  // namespace
+
 void ApplyLighting(const TrackData& t, engine::Light* sun) {
   using engine::FogMode;
   using engine::RenderSettings;
   RenderSettings::Reset();
-  float elevation = 42, azimuth = 35;
-  Color sunColour = Hex(0xFFF1DC);
-  float intensity = 1.25f;
-  if (t.timeOfDay == "dusk") {
-    elevation = 12;
-    azimuth = 250;
-    sunColour = Hex(0xFFB070);
-    intensity = 1.1f;
-    RenderSettings::skyTopColor = Hex(0x2A3E6E);
-    RenderSettings::skyHorizonColor = Hex(0xF2A46C);
-    RenderSettings::ambientLight = Hex(0x8A7A8E);
-    RenderSettings::groundColor = Hex(0x4A3A34);
-    RenderSettings::cloudCover = 0.45f;
-  } else if (t.timeOfDay == "night") {
-    // The moon: a dim blue key light, so shapes still read; the lamps do the rest.
-    elevation = 38;
-    azimuth = 150;
-    sunColour = Hex(0x8FA6D0);
-    intensity = 0.45f;
-    RenderSettings::skyTopColor = Hex(0x060A14);
-    RenderSettings::skyHorizonColor = Hex(0x1A2436);
-    RenderSettings::ambientLight = Hex(0x3A4866);
-    RenderSettings::groundColor = Hex(0x12161E);
-    RenderSettings::cloudCover = 0.2f;
-    RenderSettings::exposure = 1.35f;
-  } else {
-    RenderSettings::skyTopColor = Hex(0x3F78C8);
-    RenderSettings::skyHorizonColor = Hex(0xBFD6EA);
-    RenderSettings::ambientLight = Hex(0x9DB2CC);
-    RenderSettings::groundColor = Hex(0x6A6A5E);
-    RenderSettings::cloudCover = 0.4f;
-  }
+  const DaylightLook& look = t.timeOfDay == "dusk" ? kDusk : t.timeOfDay == "night" ? kNight : kDay;
+  float intensity = look.intensity;
+  RenderSettings::skyTopColor = Hex(look.skyTop);
+  RenderSettings::skyHorizonColor = Hex(look.skyHorizon);
+  RenderSettings::ambientLight = Hex(look.ambient);
+  RenderSettings::groundColor = Hex(look.ground);
+  RenderSettings::cloudCover = look.cloudCover;
+  RenderSettings::exposure = look.exposure;
   if (t.wet) {
     // Overcast after rain: more cloud, flatter light.
     RenderSettings::cloudCover = 0.85f;
@@ -272,8 +267,8 @@ void ApplyLighting(const TrackData& t, engine::Light* sun) {
   RenderSettings::fogEndDistance = t.wet ? 650.f : (t.setting == "mountain" ? 1400.f : 1100.f);
   RenderSettings::shadowDistance = 90.f;
   if (sun) {
-    sun->transform().SetRotation(engine::Quat::Euler(elevation, azimuth, 0));
-    sun->color = sunColour;
+    sun->transform().SetRotation(engine::Quat::Euler(look.elevation, look.azimuth, 0));
+    sun->color = Hex(look.sun);
     sun->intensity = intensity;
     sun->shadowStrength = t.timeOfDay == "night" ? 0.5f : 0.75f;
   }

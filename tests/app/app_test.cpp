@@ -5,45 +5,28 @@
 #include <cmath>
 #include <cstdlib>
 #include <csignal>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "support/shell.h"
+
 namespace {
 
-struct Outcome {
-  int code = -1;
-  std::string output;  // standard output and error together
-};
+using Outcome = cstest::ShellResult;  // output: standard output and error together
 
 // Runs the game with a data folder of its own (kept when `dataDir` is given).
 Outcome Countersteer(const std::string& args, const std::string& content = FIXTURE_CONTENT,
                      const std::string& dataDir = "") {
   std::string dir = dataDir.empty() ? ::testing::TempDir() + "cs-app-" + std::to_string(::getpid()) : dataDir;
-  std::string cmd = "COUNTERSTEER_CONTENT='" + content + "' '" COUNTERSTEER_BIN "' --data-dir '" + dir + "' " +
-                    args + " 2>&1";
-  Outcome r;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  while (size_t n = fread(buf, 1, sizeof buf, p)) r.output.append(buf, n);
-  int status = pclose(p);
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  Outcome r = cstest::RunShell("COUNTERSTEER_CONTENT='" + content + "' '" COUNTERSTEER_BIN "' --data-dir '" + dir +
+                               "' " + args + " 2>&1");
   if (dataDir.empty()) std::filesystem::remove_all(dir);
   return r;
 }
 
 Outcome Prefs(const std::string& dataDir, const std::string& args) {
-  std::string cmd = "'" PREFS_BIN "' --data-dir '" + dataDir + "' " + args + " 2>&1";
-  Outcome r;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  while (size_t n = fread(buf, 1, sizeof buf, p)) r.output.append(buf, n);
-  int status = pclose(p);
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
+  return cstest::RunShell("'" PREFS_BIN "' --data-dir '" + dataDir + "' " + args + " 2>&1");
 }
 
 std::string Script(const std::string& name, const std::string& text) {

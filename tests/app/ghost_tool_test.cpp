@@ -1,6 +1,5 @@
 // countersteer-ghost as a shell runs it, and the headless race writing and racing a ghost.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -8,25 +7,13 @@
 #include <sstream>
 #include <string>
 
+#include "support/shell.h"
+
 namespace {
 
-struct Outcome {
-  int code = -1;
-  std::string out;  // standard output
-};
+using Outcome = cstest::ShellResult;  // output: standard output only
 
-Outcome Shell(const std::string& cmd) {
-  Outcome r;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  while (size_t n = fread(buf, 1, sizeof buf, p)) r.out.append(buf, n);
-  const int status = pclose(p);
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
-
-Outcome Ghost(const std::string& args) { return Shell("'" GHOST_BIN "' " + args); }
+Outcome Ghost(const std::string& args) { return cstest::RunShell("'" GHOST_BIN "' " + args); }
 
 std::string Slurp(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
@@ -55,20 +42,20 @@ TEST_F(GhostTool, EncodeThenDumpThenEncodeGivesTheSameBytes) {
   EXPECT_EQ(bytes.size(), 4u + 1 + 8 + 16 + 2 * 18);
   Outcome dump = Ghost("dump '" + Path("a.ghost") + "'");
   ASSERT_EQ(dump.code, 0);
-  EXPECT_NE(dump.out.find("\"headerBytes\": 29, \"sampleCount\": 2, \"trailingBytes\": 0"), std::string::npos) << dump.out;
-  EXPECT_NE(dump.out.find("\"pos\": [1.0000001, -0.0, 99999.99]"), std::string::npos) << dump.out;  // shortest forms
-  EXPECT_NE(dump.out.find("\"name\": \"Zo\xC3\xAB \\\"Z\\\"\""), std::string::npos) << dump.out;
-  Write("dump.json", dump.out);
+  EXPECT_NE(dump.output.find("\"headerBytes\": 29, \"sampleCount\": 2, \"trailingBytes\": 0"), std::string::npos) << dump.output;
+  EXPECT_NE(dump.output.find("\"pos\": [1.0000001, -0.0, 99999.99]"), std::string::npos) << dump.output;  // shortest forms
+  EXPECT_NE(dump.output.find("\"name\": \"Zo\xC3\xAB \\\"Z\\\"\""), std::string::npos) << dump.output;
+  Write("dump.json", dump.output);
   ASSERT_EQ(Ghost("encode -o '" + Path("b.ghost") + "' < '" + Path("dump.json") + "'").code, 0);
   EXPECT_EQ(Slurp(Path("b.ghost")), bytes);
 
   // The same through Base64, both ways, and through a pipe.
   Outcome text = Ghost("encode --base64 '" + Path("in.json") + "'");
   ASSERT_EQ(text.code, 0);
-  Write("a.b64", text.out);
+  Write("a.b64", text.output);
   Outcome again = Ghost("dump --base64 - < '" + Path("a.b64") + "' | '" GHOST_BIN "' encode");
   ASSERT_EQ(again.code, 0);
-  EXPECT_EQ(again.out, bytes);
+  EXPECT_EQ(again.output, bytes);
 }
 
 TEST_F(GhostTool, MalformedRecordsExitTwoAndUsageErrorsOne) {
@@ -97,44 +84,44 @@ TEST_F(GhostTool, MalformedRecordsExitTwoAndUsageErrorsOne) {
   for (const Case& c : cases) {
     Outcome r = Ghost(c.args + " 2>/dev/null");
     EXPECT_EQ(r.code, c.code) << c.args;
-    EXPECT_TRUE(r.out.empty()) << c.args;  // nothing half-written to standard output
+    EXPECT_TRUE(r.output.empty()) << c.args;  // nothing half-written to standard output
   }
-  Outcome why = Shell("'" GHOST_BIN "' dump '" + Path("huge_name") + "' 2>&1");
-  EXPECT_NE(why.out.find("past int32"), std::string::npos) << why.out;
+  Outcome why = cstest::RunShell("'" GHOST_BIN "' dump '" + Path("huge_name") + "' 2>&1");
+  EXPECT_NE(why.output.find("past int32"), std::string::npos) << why.output;
 }
 
 TEST_F(GhostTool, AHeadlessRaceSavesItsGhostAndRacesAgainstOne) {
   const std::string cs = "COUNTERSTEER_CONTENT='" CS_CONTENT "' '" COUNTERSTEER_BIN "' --headless --autoplay --race 1 --tier Easy";
-  Outcome first = Shell(cs + " --data-dir '" + Path("d1") + "' --save-ghost '" + Path("run.ghost") + "' 2>/dev/null");
-  ASSERT_EQ(first.code, 0) << first.out;
+  Outcome first = cstest::RunShell(cs + " --data-dir '" + Path("d1") + "' --save-ghost '" + Path("run.ghost") + "' 2>/dev/null");
+  ASSERT_EQ(first.code, 0) << first.output;
   Outcome dump = Ghost("dump '" + Path("run.ghost") + "'");
   ASSERT_EQ(dump.code, 0);
-  const std::string score = first.out.substr(first.out.find("\"score\": ") + 9);
-  EXPECT_EQ(dump.out.rfind("{\"score\": " + score.substr(0, score.find(',')) + ", \"name\": \"Anonymous\", \"side\": -1, \"car\": 0", 0),
+  const std::string score = first.output.substr(first.output.find("\"score\": ") + 9);
+  EXPECT_EQ(dump.output.rfind("{\"score\": " + score.substr(0, score.find(',')) + ", \"name\": \"Anonymous\", \"side\": -1, \"car\": 0", 0),
             0u)
-      << dump.out;
-  EXPECT_NE(dump.out.find("\"trailingBytes\": 0"), std::string::npos);
+      << dump.output;
+  EXPECT_NE(dump.output.find("\"trailingBytes\": 0"), std::string::npos);
 
-  Outcome raced = Shell(cs + " --data-dir '" + Path("d2") + "' --ghost '" + Path("run.ghost") + "' 2>/dev/null");
-  ASSERT_EQ(raced.code, 0) << raced.out;
-  const size_t samples = std::stoul(dump.out.substr(dump.out.find("\"sampleCount\": ") + 15));
-  EXPECT_NE(raced.out.find(", \"ghost\": {\"name\": \"Anonymous\", \"car\": 0, \"samples\": " + std::to_string(samples) +
+  Outcome raced = cstest::RunShell(cs + " --data-dir '" + Path("d2") + "' --ghost '" + Path("run.ghost") + "' 2>/dev/null");
+  ASSERT_EQ(raced.code, 0) << raced.output;
+  const size_t samples = std::stoul(dump.output.substr(dump.output.find("\"sampleCount\": ") + 15));
+  EXPECT_NE(raced.output.find(", \"ghost\": {\"name\": \"Anonymous\", \"car\": 0, \"samples\": " + std::to_string(samples) +
                            ", \"score\": " + score.substr(0, score.find(',')) + "}}"),
             std::string::npos)
-      << raced.out;
+      << raced.output;
 
   // Base64 on standard input; a record the game refuses runs the race without a ghost.
-  Outcome piped = Shell("'" GHOST_BIN "' dump '" + Path("run.ghost") + "' | '" GHOST_BIN "' encode --base64 | " + cs +
+  Outcome piped = cstest::RunShell("'" GHOST_BIN "' dump '" + Path("run.ghost") + "' | '" GHOST_BIN "' encode --base64 | " + cs +
                       " --data-dir '" + Path("d3") + "' --ghost - 2>/dev/null");
   ASSERT_EQ(piped.code, 0);
-  EXPECT_NE(piped.out.find("\"ghost\": {"), std::string::npos) << piped.out;
+  EXPECT_NE(piped.output.find("\"ghost\": {"), std::string::npos) << piped.output;
   Write("junk.ghost", "junk");
-  Outcome junk = Shell(cs + " --data-dir '" + Path("d4") + "' --ghost '" + Path("junk.ghost") + "' 2>&1");
-  ASSERT_EQ(junk.code, 0) << junk.out;
-  EXPECT_EQ(junk.out.find("\"ghost\""), std::string::npos);
-  EXPECT_NE(junk.out.find("Ghost record rejected"), std::string::npos) << junk.out;
-  Outcome missing = Shell(cs + " --data-dir '" + Path("d5") + "' --ghost '" + Path("nope") + "' 2>&1");
-  EXPECT_EQ(missing.code, 2) << missing.out;
+  Outcome junk = cstest::RunShell(cs + " --data-dir '" + Path("d4") + "' --ghost '" + Path("junk.ghost") + "' 2>&1");
+  ASSERT_EQ(junk.code, 0) << junk.output;
+  EXPECT_EQ(junk.output.find("\"ghost\""), std::string::npos);
+  EXPECT_NE(junk.output.find("Ghost record rejected"), std::string::npos) << junk.output;
+  Outcome missing = cstest::RunShell(cs + " --data-dir '" + Path("d5") + "' --ghost '" + Path("nope") + "' 2>&1");
+  EXPECT_EQ(missing.code, 2) << missing.output;
 }
 
 }  // namespace

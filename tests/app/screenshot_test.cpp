@@ -3,76 +3,30 @@
 // the HUD during free practice.
 #include <gtest/gtest.h>
 
-#include "support/xvfb.h"
-#include <unistd.h>
-
-#include <cmath>
-#include <cstdlib>
-#include <filesystem>
+#include <algorithm>
 #include <map>
-#include <vector>
 #include <string>
+#include <vector>
 
-#include "app/register_all.h"
-#include "platform/backend/sdl/window_backend.h"
-#include "platform/core/engine.h"
 #include "platform/render/camera.h"
-#include "platform/render/texture.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/graphic.h"
 #include "platform/vehicle/components/vehicle_controller.h"
 #include "race/autoplay.h"
 #include "race/game_gui.h"
-#include "support/harness.h"
+#include "support/window_shots.h"
 
 namespace {
 using namespace engine;
+using cstest::ColourDistance;
+using cstest::GlyphPixels;
 
-
-
-float Diff(const Color& a, const Color& b) { return std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b); }
-
-// Glyph pixels in a text's rectangle: pixels far from the rectangle's most common shade.
-int GlyphPixels(const Texture2D& shot, const Rect& r, int& total) {
-  Color base = shot.GetPixel(static_cast<int>(r.x + 1), static_cast<int>(r.y + 1));
-  int n = 0;
-  total = 0;
-  for (int y = static_cast<int>(r.y); y < static_cast<int>(r.y + r.height); ++y)
-    for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x + r.width); ++x) {
-      n += Diff(shot.GetPixel(x, y), base) > 0.6f;
-      ++total;
-    }
-  return n;
-}
-
-struct Shots : ::testing::Test {
-  cstest::Harness h;
-  std::unique_ptr<WindowBackend> window;
-  std::string png;
+// The engine draws to the window from the start.
+struct Shots : cstest::WindowShotsTest {
   void SetUp() override {
-    const char* d = std::getenv("DISPLAY");
-    if (!d || !*d) return;
-    RegisterAllTypes();
-    std::string error;
-    WindowOptions wo;
-    wo.vsync = false;
-    window = CreateWindowBackend(wo, error);
-    ASSERT_TRUE(window) << error;
-    Engine::SetBackend(window.get());
-    png = h.dataDir() + "/shot.png";
-  }
-  void TearDown() override {
-    Engine::ResetWorld();
-    Engine::SetBackend(nullptr);
-  }
-  Texture2D Capture(double seconds) {
-    EXPECT_EQ(RunWindowLoop(*window, seconds, png), 0);
-    Texture2D shot;
-    EXPECT_TRUE(shot.LoadFromFile(png)) << png;
-    if (const char* keep = std::getenv("CS_KEEP_SHOTS")) std::filesystem::copy_file(png, keep,
-        std::filesystem::copy_options::overwrite_existing);
-    return shot;
+    WindowShotsTest::SetUp();
+    if (window) Engine::SetBackend(window.get());
   }
 };
 
@@ -83,7 +37,7 @@ TEST_F(Shots, GarageShowsTheTitle) {
   Text* title = FindByPath("Canvas/Title")->GetComponent<Text>();
   ASSERT_NE(title, nullptr);
   int total = 0;
-  int glyphs = GlyphPixels(shot, title->screenRect(), total);
+  int glyphs = GlyphPixels(shot, title->screenRect(), &total);
   EXPECT_GT(glyphs, total / 100);
   EXPECT_LT(glyphs, total / 2);
 }
@@ -107,7 +61,7 @@ TEST_F(Shots, TrackShowsTheCarOnTheGroundAndTheHud) {
     Vec3 g = cam->WorldToScreenPoint(car.position() + car.right() * side);
     if (g.z <= 0 || !EventSystem::RaycastAll({g.x, g.y}).empty()) continue;
     Color ground = shot.GetPixel(static_cast<int>(g.x), static_cast<int>(g.y));
-    EXPECT_GT(Diff(body, ground), 0.25f) << "car vs ground at " << side << " m";
+    EXPECT_GT(ColourDistance(body, ground), 0.25f) << "car vs ground at " << side << " m";
     ++compared;
   }
   EXPECT_GT(compared, 0) << "no uncovered ground beside the car";
@@ -115,7 +69,7 @@ TEST_F(Shots, TrackShowsTheCarOnTheGroundAndTheHud) {
   Text* speed = GameGUI::Instance->Speed.get();
   ASSERT_NE(speed, nullptr);
   int total = 0;
-  int glyphs = GlyphPixels(shot, speed->screenRect(), total);
+  int glyphs = GlyphPixels(shot, speed->screenRect(), &total);
   EXPECT_GT(glyphs, total / 200) << "the speed label shows \"" << speed->text << "\"";
 }
 
@@ -169,7 +123,7 @@ TEST_F(Shots, EveryTrackStartLooksItsOwn) {
   for (size_t a = 0; a < thumbs.size(); ++a)
     for (size_t b = a + 1; b < thumbs.size(); ++b) {
       float d = 0;
-      for (size_t k = 0; k < thumbs[a].size(); ++k) d += Diff(thumbs[a][k], thumbs[b][k]) / 3;
+      for (size_t k = 0; k < thumbs[a].size(); ++k) d += ColourDistance(thumbs[a][k], thumbs[b][k]) / 3;
       d /= static_cast<float>(thumbs[a].size());
       EXPECT_GT(d, 0.03f) << "track_" << a + 1 << " and track_" << b + 1 << " look alike";
     }

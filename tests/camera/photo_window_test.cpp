@@ -6,14 +6,15 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <thread>
 #include <vector>
 
 #include "platform/render/texture.h"
+#include "support/shell.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -50,7 +51,7 @@ const char* kGarageScript =
 
 struct GameRun {
   fs::path dir, pictures, out;
-  FILE* pipe = nullptr;
+  std::optional<cstest::ShellProcess> game;
   std::string where = "--track track_1 --seconds 60";  // the race; empty: the garage
 
   explicit GameRun(const char* tag, const char* script = kScript) {
@@ -61,7 +62,7 @@ struct GameRun {
     std::ofstream(dir / "photo.txt") << script;
   }
   ~GameRun() {
-    if (pipe) pclose(pipe);
+    game.reset();
     std::error_code ec;
     fs::remove_all(dir, ec);
   }
@@ -76,17 +77,11 @@ struct GameRun {
     if (window && !(d && *d)) cmd += "xvfb-run -a -s '-screen 0 1280x720x24' ";
     cmd += "'" COUNTERSTEER_BIN "' " + std::string(window ? "" : "--headless ") + "--data-dir '" + (dir / "data").string() +
            "' " + where + " --script '" + (dir / "photo.txt").string() + "' >'" + out.string() +
-           "' 2>&1; echo $?";
-    pipe = popen(cmd.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
+           "' 2>&1";
+    game.emplace(cmd);
   }
-  int Wait() {
-    char buf[32] = {};
-    const bool got = fgets(buf, sizeof buf, pipe) != nullptr;
-    pclose(pipe);
-    pipe = nullptr;
-    return got ? std::atoi(buf) : -1;
-  }
+  // The game's exit code (-1 when it did not start or did not exit).
+  int Wait() { return game->Finish().code; }
   std::string Output() const {
     std::ifstream f(out);
     return {std::istreambuf_iterator<char>(f), {}};

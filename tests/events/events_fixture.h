@@ -1,5 +1,5 @@
-// A headless engine with every game type registered, a fresh save folder, an English device,
-// the game's real content and its game manager (wheel catalogue, interface sounds).
+// The game scene fixture with the game's real content and its game manager (wheel catalogue,
+// interface sounds), and races of a test's own in the catalogue.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,79 +9,20 @@
 
 #include "cars/car_manager.h"
 #include "cars/game_manager.h"
-#include "cars/register_cars.h"
-#include "environment/game_environment.h"
-#include "environment/my_player_prefs.h"
-#include "environment/race_environment.h"
-#include "environment/register_environment.h"
 #include "events/event_links.h"
 #include "events/race_list.h"
-#include "events/register_events.h"
-#include "platform/audio/audio_source.h"
-#include "platform/core/engine.h"
 #include "platform/core/objects.h"
-#include "platform/core/time.h"
-#include "platform/physics/components/physics.h"
-#include "platform/physics/components/register_physics.h"
-#include "platform/render/register_render.h"
 #include "platform/scene/resources.h"
-#include "platform/storage/data_folder.h"
-#include "platform/system/language.h"
 #include "platform/ui/graphic.h"
-#include "platform/ui/register_ui.h"
-#include "platform/vehicle/components/register_vehicle.h"
-#include "race/car_link.h"
-#include "race/register_race.h"
-#include "settings/register_settings.h"
-#include "support/harness.h"
+#include "support/game_scene.h"
 
 namespace eventstest {
 
 using namespace engine;
 
-class EventsTest : public ::testing::Test {
+class EventsTest : public cstest::GameSceneTest {
  protected:
-  cstest::Harness h;
   GameManager* gm = nullptr;
-
-  void SetUp() override {
-    SetDataFolderOverride(std::filesystem::path(h.dataDir()) / "save");
-    MyPlayerPrefs::ResetForTests();
-    GameEnvironment::ResetForTests();
-    RaceEnvironment::ResetAllForTests();
-    RaceMenuLinks::ResetForTests();
-    EventMenu::League.reset();
-    EventMenu::Special.reset();
-    CarFilter::Reset();
-    SetSystemLanguage(SystemLanguage::English);
-    RegisterUiTypes();
-    RegisterRenderTypes();
-    RegisterAudioTypes();
-    RegisterPhysicsTypes();
-    RegisterVehicleTypes();
-    RegisterEnvironmentTypes();
-    RegisterCarsTypes();
-    RegisterRaceTypes();
-    RegisterSettingsTypes();
-    RegisterEventsTypes();
-    AudioSystem::Reset();
-  }
-
-  void TearDown() override {
-    Engine::ResetWorld();
-    Physics::Reset();
-    RaceCarLink::Use(nullptr);
-    Time::timeScale = 1;
-    RaceMenuLinks::ResetForTests();
-    EventMenu::League.reset();
-    EventMenu::Special.reset();
-    CarFilter::Reset();
-    MyPlayerPrefs::ResetForTests();
-    GameEnvironment::ResetForTests();
-    RaceEnvironment::ResetAllForTests();
-    ResetSystemLanguage();
-    SetDataFolderOverride({});
-  }
 
   // The showroom's game manager (the real wheel catalogue and sounds).
   GameManager* MakeGameManager() {

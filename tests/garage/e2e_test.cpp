@@ -1,58 +1,34 @@
 // The garage end to end: the game run as a player's shell runs it, on a fresh data folder, driven
 // through its real UI by the scripts beside this file, and the save checked with the prefs tool.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <filesystem>
 #include <string>
+
+#include "support/shell.h"
 
 namespace {
 
-struct Outcome {
-  int code = -1;
-  std::string output;
-};
+using cstest::RunShell;
+using cstest::ShellResult;
 
-Outcome Shell(const std::string& cmd) {
-  Outcome r;
-  FILE* p = popen((cmd + " 2>&1").c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  while (size_t n = fread(buf, 1, sizeof buf, p)) r.output.append(buf, n);
-  int status = pclose(p);
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
-
-class GarageEndToEnd : public ::testing::Test {
+class GarageEndToEnd : public cstest::FreshDataDirTest {
  protected:
-  std::string dir;
-  void SetUp() override {
-    dir = ::testing::TempDir() + "cs-garage-e2e-" + std::to_string(::getpid()) + "-" +
-          ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::filesystem::remove_all(dir);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
+  GarageEndToEnd() : FreshDataDirTest("garage-e2e", PREFS_BIN) {}
 
   std::string Prefs(const std::string& args) {
-    Outcome o = Shell("'" PREFS_BIN "' --data-dir '" + dir + "' " + args);
+    ShellResult o = RunPrefs(args);
     EXPECT_EQ(o.code, 0) << args << ": " << o.output;
-    while (!o.output.empty() && (o.output.back() == '\n' || o.output.back() == '\r')) o.output.pop_back();
     return o.output;
   }
-  bool Has(const std::string& key) {
-    return Shell("'" PREFS_BIN "' --data-dir '" + dir + "' get " + key).code == 0;
-  }
+  bool Has(const std::string& key) { return RunPrefs("get " + key).code == 0; }
   // A first start makes the save; then the credits are set and the script runs.
   void Play(const std::string& script, int credits) {
-    Outcome boot = Shell("COUNTERSTEER_CONTENT='" CS_CONTENT "' '" COUNTERSTEER_BIN "' --headless --data-dir '" + dir +
-                       "' --seconds 4");
+    ShellResult boot = RunShell("COUNTERSTEER_CONTENT='" CS_CONTENT "' '" COUNTERSTEER_BIN "' --headless --data-dir '" +
+                                dir + "' --seconds 4 2>&1");
     ASSERT_EQ(boot.code, 0) << boot.output;
     Prefs("set Player_Money I " + std::to_string(credits));
-    Outcome o = Shell("COUNTERSTEER_CONTENT='" CS_CONTENT "' '" COUNTERSTEER_BIN "' --headless --data-dir '" + dir +
-                    "' --script '" SCRIPTS "/" + script + "'");
+    ShellResult o = RunShell("COUNTERSTEER_CONTENT='" CS_CONTENT "' '" COUNTERSTEER_BIN "' --headless --data-dir '" + dir +
+                             "' --script '" SCRIPTS "/" + script + "' 2>&1");
     ASSERT_EQ(o.code, 0) << o.output;
   }
 };

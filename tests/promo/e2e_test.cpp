@@ -1,52 +1,28 @@
 // Sponsor breaks end to end: the game run from a shell on a fresh data folder, the garage's reward
 // button pressed by a script, and the save read back with the prefs tool.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <filesystem>
 #include <string>
 
 #include "platform/core/time.h"
+#include "support/shell.h"
 
 namespace {
 
-struct Outcome {
-  int code = -1;
-  std::string output;
-};
+using cstest::ShellResult;
 
-Outcome Shell(const std::string& cmd) {
-  Outcome r;
-  FILE* p = popen((cmd + " 2>&1").c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  while (size_t n = fread(buf, 1, sizeof buf, p)) r.output.append(buf, n);
-  int status = pclose(p);
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
-
-class BreakEndToEnd : public ::testing::Test {
+class BreakEndToEnd : public cstest::FreshDataDirTest {
  protected:
-  std::string dir;
-  void SetUp() override {
-    dir = ::testing::TempDir() + "cs-promo-e2e-" + std::to_string(::getpid()) + "-" +
-          ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::filesystem::remove_all(dir);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
+  BreakEndToEnd() : FreshDataDirTest("promo-e2e", PREFS_BIN) {}
 
   std::string Get(const std::string& key) {
-    Outcome o = Shell("'" PREFS_BIN "' --data-dir '" + dir + "' get " + key);
-    if (o.code != 0) return "";
-    while (!o.output.empty() && (o.output.back() == '\n' || o.output.back() == '\r')) o.output.pop_back();
-    return o.output;
+    ShellResult o = RunPrefs("get " + key);
+    return o.code == 0 ? o.output : "";
   }
   void Play(const std::string& script, int breakSeconds) {
-    Outcome o = Shell("COUNTERSTEER_CONTENT='" CS_CONTENT "' COUNTERSTEER_BREAK_SECONDS=" + std::to_string(breakSeconds) +
-                      " '" COUNTERSTEER_BIN "' --headless --data-dir '" + dir + "' --script '" SCRIPTS "/" + script + "'");
+    ShellResult o = cstest::RunShell("COUNTERSTEER_CONTENT='" CS_CONTENT "' COUNTERSTEER_BREAK_SECONDS=" +
+                                     std::to_string(breakSeconds) + " '" COUNTERSTEER_BIN "' --headless --data-dir '" +
+                                     dir + "' --script '" SCRIPTS "/" + script + "' 2>&1");
     ASSERT_EQ(o.code, 0) << script << ": " << o.output;
   }
 };

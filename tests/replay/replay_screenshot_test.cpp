@@ -2,22 +2,14 @@
 // replayed car on the track, filmed from behind, under the replay controls.
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <cstdlib>
-#include <filesystem>
-
-#include "app/register_all.h"
 #include "events/autoplay_race.h"
 #include "events/challenge_setup.h"
 #include "platform/scene/resources.h"
 #include "platform/ui/canvas.h"
 #include "race/results/race_finish.h"
-#include "platform/backend/sdl/window_backend.h"
-#include "platform/core/engine.h"
 #include "platform/core/objects.h"
 #include "platform/core/time.h"
 #include "platform/render/camera.h"
-#include "platform/render/texture.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/graphic.h"
 #include "platform/vehicle/components/vehicle_controller.h"
@@ -27,50 +19,16 @@
 #include "environment/race_environment.h"
 #include "replay/race_recorder.h"
 #include "replay/ui_replay.h"
-#include "support/harness.h"
-#include "support/xvfb.h"
+#include "support/window_shots.h"
 
 namespace {
 using namespace engine;
 
-float Diff(const Color& a, const Color& b) { return std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b); }
+using cstest::ColourDistance;
+using cstest::GlyphPixels;
 
-int GlyphPixels(const Texture2D& shot, const Rect& r) {
-  const Color base = shot.GetPixel(static_cast<int>(r.x + 1), static_cast<int>(r.y + 1));
-  int n = 0;
-  for (int y = static_cast<int>(r.y); y < static_cast<int>(r.y + r.height); ++y)
-    for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x + r.width); ++x) n += Diff(shot.GetPixel(x, y), base) > 0.6f;
-  return n;
-}
-
-struct ReplayShots : ::testing::Test {
-  cstest::Harness h;
-  std::unique_ptr<WindowBackend> window;
-  std::string png;
-  void SetUp() override {
-    const char* d = std::getenv("DISPLAY");
-    if (!d || !*d) return;
-    RegisterAllTypes();
-    std::string error;
-    WindowOptions wo;
-    wo.vsync = false;
-    window = CreateWindowBackend(wo, error);
-    ASSERT_TRUE(window) << error;
-    png = h.dataDir() + "/replay.png";
-  }
-  void TearDown() override {
-    Engine::ResetWorld();
-    Engine::SetBackend(nullptr);
-  }
-  Texture2D Capture(double seconds, const char* keepAs) {
-    EXPECT_EQ(RunWindowLoop(*window, seconds, png), 0);
-    Texture2D shot;
-    EXPECT_TRUE(shot.LoadFromFile(png)) << png;
-    if (const char* keep = std::getenv("CS_KEEP_SHOTS"))
-      std::filesystem::copy_file(png, std::string(keep) + "/" + keepAs, std::filesystem::copy_options::overwrite_existing);
-    return shot;
-  }
-};
+// The race runs headless; each test hands the engine to the window for what it draws.
+struct ReplayShots : cstest::WindowShotsTest {};
 
 TEST_F(ReplayShots, TheReplayShowsTheCarOnTheTrackUnderTheControls) {
   RUN_WITH_DISPLAY("ReplayShots.TheReplayShowsTheCarOnTheTrackUnderTheControls");
@@ -107,7 +65,7 @@ TEST_F(ReplayShots, TheReplayShowsTheCarOnTheTrackUnderTheControls) {
       if (!EventSystem::RaycastAll({g.x, g.y}).empty()) continue;
       // Where the replay has reached depends on how fast the machine draws, so one side may be a
       // kerb or a shadow of the car's own shade; the car must stand out on most of them.
-      if (Diff(body, shot.GetPixel(static_cast<int>(g.x), static_cast<int>(g.y))) > 0.25f) ++distinct;
+      if (ColourDistance(body, shot.GetPixel(static_cast<int>(g.x), static_cast<int>(g.y))) > 0.25f) ++distinct;
       ++compared;
     }
     EXPECT_GT(compared, 0) << "no uncovered ground beside the car";
@@ -156,7 +114,7 @@ TEST_F(ReplayShots, TheBriefingShowsTheBestRunSwitchClearOfItsNeighbours) {
 int Changed(const Texture2D& a, const Texture2D& b) {
   int n = 0;
   for (int y = 0; y < a.height(); ++y)
-    for (int x = 0; x < a.width(); ++x) n += Diff(a.GetPixel(x, y), b.GetPixel(x, y)) > 0.3f;
+    for (int x = 0; x < a.width(); ++x) n += ColourDistance(a.GetPixel(x, y), b.GetPixel(x, y)) > 0.3f;
   return n;
 }
 

@@ -2,11 +2,12 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <vector>
+
+#include "platform/core/format.h"
 
 namespace ghostjson {
 
@@ -20,28 +21,6 @@ std::string Float(float v) {
   char buf[32];
   auto res = std::to_chars(buf, buf + sizeof buf, v);
   return std::string(buf, res.ptr);
-}
-
-std::string Quoted(const std::string& s) {
-  std::string out = "\"";
-  for (unsigned char c : s) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04x", c);
-          out += buf;
-        } else {
-          out.push_back(static_cast<char>(c));
-        }
-    }
-  }
-  return out + "\"";
 }
 
 // Builds the document as nlohmann's own parser would, except that every float is read as a
@@ -174,7 +153,7 @@ bool Sample(const Json& j, std::size_t i, ghostrec::Sample& s, std::string& erro
 std::string Dump(const ghostrec::Record& r, const ghostrec::DecodeInfo& info) {
   std::string out;
   out.reserve(200 + r.samples.size() * 110);
-  out += "{\"score\": " + std::to_string(r.score) + ", \"name\": " + Quoted(r.name) +
+  out += "{\"score\": " + std::to_string(r.score) + ", \"name\": " + engine::JsonQuoted(r.name) +
          ", \"side\": " + std::to_string(r.side) + ", \"car\": " + std::to_string(r.car) +
          ", \"wheel\": " + std::to_string(r.wheel) + ", \"paint\": " + std::to_string(r.paint) +
          ", \"headerBytes\": " + std::to_string(info.headerBytes) +

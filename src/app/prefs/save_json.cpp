@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "app/prefs/text_escape.h"
+#include "platform/core/format.h"
+
+using engine::JsonQuoted;
 
 namespace {
 

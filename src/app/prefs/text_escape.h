@@ -18,9 +18,6 @@ std::string EscapeBytes(std::string_view s);
 // The inverse of EscapeBytes; nullopt for a malformed escape.
 std::optional<std::string> UnescapeBytes(std::string_view s);
 
-// `s` (UTF-8) as a JSON string literal with its quotes.
-std::string JsonQuoted(std::string_view s);
-
 // A float's text that reads back to the same bits: the shortest decimal form for finite values
 // ("-0" included), "Infinity", "-Infinity", "NaN" for the usual quiet NaN and "NaN(0xHHHHHHHH)"
 // for any other NaN; ParseFloatText reads each of them.

@@ -43,4 +43,8 @@ std::string Format(std::string_view fmt, const A&... args) {
 // Shortest round-trip text of a float as players read it ("0.5", "12", "1.25").
 std::string FloatToString(double v);
 
+// `s` (UTF-8) as a JSON string literal with its quotes: the short escapes where JSON has them,
+// \u00XX for the other control bytes, everything else as it stands.
+std::string JsonQuoted(std::string_view s);
+
 }  // namespace engine
