@@ -216,25 +216,32 @@ def backdrop(parent, name="Back", colour=GLASS):
     return b
 
 
-def button(node, pos, label_key, size=(128, 56)):
+def button(node, pos, label_key, size=(128, 56), key=None):
+    """A HUD button; `key` is the keyboard key that presses it, shown under the caption."""
     rect(node, pos, list(size), anchor="top-right")
     img = comp(node, "Image")
     img.update({"sprite": "Race/Pics/Panel", "imageType": "Sliced", "color": GLASS})
     lab = child(node, "Label")
-    rect(lab, [0, 0], list(size))
+    rect(lab, [0, 10] if key else [0, 0], [size[0], 32] if key else list(size))
     text(lab, label_key, 22, "MiddleCenter", True, "#E8ECF0")
     if label_key not in ("II",):
         comp(lab, "LocalTxt")["ToUpper"] = True
+    if key:
+        cap = child(node, "Key")
+        rect(cap, [0, -16], [size[0] - 16, 16])
+        text(cap, key, 14, "MiddleCenter", True, ACCENT)
 
 
 def layout(hud):
     top = find(hud, "Top")
     rect(top, [0, 0], [0, 100], anchor="top-stretch")
-    for name, x, key in (("BtnMainMenu", -24, "HUD.Menu"), ("BtnCamera", -164, "HUD.Camera"),
-                         ("BtnRestart", -304, "HUD.Restart"), ("BtnPause", -444, "II")):
-        button(find(top, name), [x, -24], key)
+    # The keys are the ones the input layer binds to these buttons (Escape, R, P) and the car's
+    # own view key (C).
+    for name, x, key, kb in (("BtnMainMenu", -24, "HUD.Menu", None), ("BtnCamera", -164, "HUD.Camera", "C"),
+                             ("BtnRestart", -304, "HUD.Restart", "R"), ("BtnPause", -444, "II", "ESC")):
+        button(find(top, name), [x, -24], key, key=kb)
     shoot = find(hud, "ShootCamBtn")
-    button(shoot, [-24, -92], "HUD.Photo")
+    button(shoot, [-24, -92], "HUD.Photo", key="P")
 
     # Score, credits, target and laps: a column of labelled panels top left.
     sp = find(hud, "ScorePanel")
@@ -313,6 +320,16 @@ def layout(hud):
     rect(un, [0, 58], [140, 24])
     text(un, "HUD.Rpm", 16, "MiddleCenter", True, LABEL)
     comp(un, "LocalTxt")
+
+    # The gear, in a small panel beside the gauge.
+    gear = child(hud, "GearPanel", hud["children"].index(gp) + 1)
+    rect(gear, [-424, 30], [120, 130], anchor="bottom-right")
+    backdrop(gear)
+    caption(gear, "Caption", "HUD.Gear", [0, 44], [104, 26], "MiddleCenter")
+    value = child(gear, "Gear")
+    rect(value, [0, -14], [104, 74])
+    text(value, "", 60, "MiddleCenter", True, ACCENT)
+    comp(value, "GearReadout")
 
     # Start lights: small, at the top (the gantry over the road carries them too).
     ct = find(hud, "Counter")

@@ -78,7 +78,62 @@ TEXTS = {
                        "ขอบมืด"),
     "Pause.MotionBlur": ("Motion blur", "Bewegungsunschärfe", "Flou de mouvement", "Desenfoque", "Размытие",
                          "モーションブラー", "모션 블러", "动态模糊", "動態模糊", "ภาพเบลอ"),
+    "Pause.Keyboard": ("Keyboard", "Tastatur", "Clavier", "Teclado", "Клавиатура", "キーボード", "키보드", "键盘", "鍵盤",
+                       "คีย์บอร์ด"),
+    "Pause.Touch": ("Touch", "Touch", "Tactile", "Táctil", "Сенсор", "タッチ", "터치", "触屏", "觸控", "สัมผัส"),
+    "Pause.Customise": ("Customise", "Anpassen", "Personnaliser", "Personalizar", "Настройка", "カスタマイズ",
+                        "사용자 설정", "自定义", "自訂", "ปรับแต่ง"),
+    "Pause.Default": ("Default", "Standard", "Par défaut", "Predeterminado", "По умолчанию", "初期配置", "기본값", "默认",
+                      "預設", "ค่าเริ่มต้น"),
+    "Pause.Done": ("Done", "Fertig", "Terminé", "Listo", "Готово", "完了", "완료", "完成", "完成", "เสร็จ"),
+    "Pause.LayoutHint": ("Drag a control to move it", "Zum Verschieben ziehen", "Faites glisser une commande",
+                         "Arrastra un control para moverlo", "Перетащите элемент", "ドラッグして移動", "드래그하여 이동",
+                         "拖动控件以移动", "拖曳控制項以移動", "ลากปุ่มเพื่อย้าย"),
+    "GamePad.Title": ("Gamepad buttons", "Gamepad-Tasten", "Boutons de la manette", "Botones del mando",
+                      "Кнопки геймпада", "パッドのボタン", "패드 버튼", "手柄按键", "手把按鍵", "ปุ่มจอยเกม"),
+    "GamePad.Hint": ("Click or touch the screen to stop", "Zum Beenden klicken oder tippen",
+                     "Cliquez ou touchez l'écran pour arrêter", "Haz clic o toca la pantalla para parar",
+                     "Нажмите на экран, чтобы закончить", "画面をクリックまたはタッチで終了", "화면을 클릭하거나 터치하면 종료",
+                     "点击或触摸屏幕停止", "點擊或觸控螢幕停止", "คลิกหรือแตะหน้าจอเพื่อหยุด"),
+    "GamePad.Ask.Submit": ("Press the button that confirms in menus", "Taste zum Bestätigen in Menüs drücken",
+                           "Appuyez sur le bouton de validation", "Pulsa el botón para confirmar en los menús",
+                           "Нажмите кнопку подтверждения", "決定ボタンを押してください", "메뉴 확인 버튼을 누르세요",
+                           "按下菜单确认键", "按下選單確認鍵", "กดปุ่มยืนยันในเมนู"),
+    "GamePad.Ask.Cancel": ("Press the button that goes back", "Taste für Zurück drücken",
+                           "Appuyez sur le bouton de retour", "Pulsa el botón para volver", "Нажмите кнопку «Назад»",
+                           "戻るボタンを押してください", "뒤로 버튼을 누르세요", "按下返回键", "按下返回鍵", "กดปุ่มย้อนกลับ"),
+    "GamePad.Ask.Horizontal": ("Push the steering stick to the right", "Lenkstick nach rechts drücken",
+                               "Poussez le stick de direction à droite", "Mueve el stick de dirección a la derecha",
+                               "Отклоните стик руля вправо", "ハンドル用スティックを右へ", "조향 스틱을 오른쪽으로",
+                               "将转向摇杆推向右侧", "將轉向搖桿推向右側", "ดันสติกบังคับเลี้ยวไปทางขวา"),
+    "GamePad.Ask.Vertical": ("Push the menu stick up", "Menü-Stick nach oben drücken", "Poussez le stick des menus vers le haut",
+                             "Mueve el stick de menús hacia arriba", "Отклоните стик меню вверх", "メニュー用スティックを上へ",
+                             "메뉴 스틱을 위로", "将菜单摇杆推向上方", "將選單搖桿推向上方", "ดันสติกเมนูขึ้น"),
+    "GamePad.Ask.Accel": ("Press the throttle", "Gas geben", "Appuyez sur l'accélérateur", "Pulsa el acelerador",
+                          "Нажмите газ", "アクセルを押してください", "가속을 누르세요", "按下油门", "按下油門", "กดคันเร่ง"),
+    "GamePad.Ask.Brake": ("Press the brake", "Bremse drücken", "Appuyez sur le frein", "Pulsa el freno",
+                          "Нажмите тормоз", "ブレーキを押してください", "브레이크를 누르세요", "按下刹车", "按下煞車", "กดเบรก"),
+    "GamePad.Ask.HandBrake": ("Press the handbrake", "Handbremse drücken", "Appuyez sur le frein à main",
+                              "Pulsa el freno de mano", "Нажмите ручной тормоз", "サイドブレーキを押してください",
+                              "핸드브레이크를 누르세요", "按下手刹", "按下手煞車", "กดเบรกมือ"),
+    "GamePad.Ask.Nitro": ("Press the nitro button", "Nitro-Taste drücken", "Appuyez sur le bouton nitro",
+                          "Pulsa el botón de nitro", "Нажмите кнопку нитро", "ニトロボタンを押してください",
+                          "니트로 버튼을 누르세요", "按下氮气键", "按下氮氣鍵", "กดปุ่มไนตรัส"),
+    "GamePad.Ask.ChangeView": ("Press the camera view button", "Taste für die Kameraansicht drücken",
+                               "Appuyez sur le bouton de vue", "Pulsa el botón de cámara", "Нажмите кнопку камеры",
+                               "視点切替ボタンを押してください", "시점 버튼을 누르세요", "按下视角键", "按下視角鍵",
+                               "กดปุ่มมุมกล้อง"),
+    "GamePad.Ask.Photo": ("Press the photo button", "Foto-Taste drücken", "Appuyez sur le bouton photo",
+                          "Pulsa el botón de foto", "Нажмите кнопку фото", "写真ボタンを押してください", "사진 버튼을 누르세요",
+                          "按下拍照键", "按下拍照鍵", "กดปุ่มถ่ายภาพ"),
+    "GamePad.Ask.Pause": ("Press the pause button", "Pause-Taste drücken", "Appuyez sur le bouton pause",
+                          "Pulsa el botón de pausa", "Нажмите кнопку паузы", "ポーズボタンを押してください",
+                          "일시 정지 버튼을 누르세요", "按下暂停键", "按下暫停鍵", "กดปุ่มหยุดชั่วคราว"),
 }
+
+# The order the remapping screen asks for the actions in.
+REMAP_ORDER = ["Submit", "Cancel", "Horizontal", "Vertical", "Accel", "Brake", "HandBrake", "Nitro", "ChangeView",
+               "Photo", "Pause"]
 
 
 def rect(pos=(0, 0), size=(100, 100), anchor=None, pivot=None):
@@ -117,6 +172,16 @@ def button(name, key, pos, method, size=(340, 96), accent=False):
                            {"type": "Button", "onClick": [call(method)]}],
             "children": [label("Label", key, (0, 0), (size[0] - 24, size[1]), font=30, align="MiddleCenter",
                                color=INK if accent else TEXT, bold=True, fit=True)]}
+
+
+def plain_button(name, key, pos, size):
+    """A button with no call in data: code binds it."""
+    w, h = size
+    return {"name": name, "rect": rect(pos, size),
+            "components": [{"type": "Image", "color": CHIP}, {"type": "Button"}],
+            "children": [{"name": "Check", "active": False, "rect": rect((0, -h / 2 + 4), (w, 8)),
+                          "components": [{"type": "Image", "color": ACCENT, "raycastTarget": False}]},
+                         label("Label", key, (0, 3), (w - 24, h - 16), font=24, align="MiddleCenter", fit=True)]}
 
 
 def chip(name, key, pos, group, on, calls=None, size=(260, 72)):
@@ -317,7 +382,15 @@ def desktop_menu():
             chip("Medium", "Pause.Medium", (R - 140, 116), g_q, True, [call("GamePausePC.SetQuality", 2)]),
             chip("Low", "Pause.Low", (R + 140, 116), g_q, False, [call("GamePausePC.SetQuality", 3)]),
             caption("ResolutionCaption", "Pause.Resolution", (R, 30)),
-            chip("WinMode", "Pause.Windowed", (R + 185, -40), None, True, [call("GamePausePC.SetWinMode")], (170, 72))]
+            chip("WinMode", "Pause.Windowed", (R + 185, -40), None, True, [call("GamePausePC.SetWinMode")], (170, 72)),
+            # The input folder binds these to its own operations when the game runs.
+            caption("ControlsCaption", "Pause.Controls", (L, -110)),
+            plain_button("TypeKeyboard", "Pause.Keyboard", (L - 180, -180), (170, 72)),
+            plain_button("TypeTouch", "Pause.Touch", (L, -180), (170, 72)),
+            plain_button("TypePad", "Pause.Gamepad", (L + 180, -180), (170, 72)),
+            caption("CustomiseCaption", "Pause.Customise", (R, -110)),
+            plain_button("BtnGamePad", "Pause.RemapPad", (R - 140, -180), (260, 72)),
+            plain_button("BtnLayout", "Pause.Layout", (R + 140, -180), (260, 72))]
     kids += bottom_row(-330)
     # Last, so its open list is drawn over the rows below it.
     kids.append(dropdown("Resolution", (R - 95, -40), [call("GamePausePC.SetResolution")], 350))
@@ -346,6 +419,79 @@ def console_menu():
     return menu("GamePauseSwitch", (960, 460), kids, fields)
 
 
+def remap_screen():
+    """The gamepad remapping screen (GamePadSetup), opened over a pause menu."""
+    w, h = 1000, 420
+    # Opaque: the menu behind must not show through the question.
+    panel = {"name": "Panel", "rect": rect((0, 0), (w, h)),
+             "components": [{"type": "Image", "color": INK, "sprite": "Race/Pics/Panel", "imageType": "Sliced"}],
+             "children": [{"name": "Accent", "rect": {"anchor": "top", "pivot": [0.5, 1], "pos": [0, 0], "size": [w, 6]},
+                           "components": [{"type": "Image", "color": ACCENT, "raycastTarget": False}]},
+                          {"name": "Title", "rect": rect((0, 130), (w - 120, 80)),
+                           "components": [{"type": "Text", "text": "", "fontSize": 48, "alignment": "MiddleCenter",
+                                           "color": TEXT, "bold": True}]},
+                          {"name": "Comment", "rect": rect((0, 0), (w - 120, 120)),
+                           "components": [{"type": "Text", "text": "", "fontSize": 40, "alignment": "MiddleCenter",
+                                           "color": ACCENT, "bold": True, "bestFit": True, "minSize": 24,
+                                           "maxSize": 40}]},
+                          label("Hint", "GamePad.Hint", (0, -150), (w - 120, 50), font=24, align="MiddleCenter",
+                                color=DIM, fit=True)]}
+    steps = [{"Key": a, "Comment": "GamePad.Ask." + a} for a in REMAP_ORDER]
+    return {"name": "GamePadSetup", "rect": {"anchor": "stretch", "size": [0, 0]},
+            "components": [{"type": "Image", "color": "#000000C0"},
+                           {"type": "GamePadSetup",
+                            "DeviceTxt": {"ref": "GamePadSetup/Panel/Title", "component": "Text"},
+                            "CommentTxt": {"ref": "GamePadSetup/Panel/Comment", "component": "Text"},
+                            "List": steps}],
+            "children": [panel]}
+
+
+def layout_editor():
+    """The on-screen control layout editor (UIPositionSetting): a bar at the top over the controls."""
+    def tool(name, key, pos, method, accent=False):
+        b = button(name, key, pos, method, (260, 80), accent)
+        b["components"][1]["onClick"][0]["target"] = "PosSetting"
+        b["rect"]["anchor"] = "top"
+        return b
+    bar = {"name": "Bar", "rect": {"anchor": "top-stretch", "pivot": [0.5, 1], "pos": [0, 0], "size": [0, 130]},
+           "components": [{"type": "Image", "color": GLASS, "raycastTarget": False}],
+           "children": [label("Hint", "Pause.LayoutHint", (-440, -65), (700, 60), font=30, color=TEXT, fit=True),
+                        tool("BtnDefault", "Pause.Default", (300, -65), "UIPositionSetting.DefaultPos"),
+                        tool("BtnDone", "Pause.Done", (600, -65), "UIPositionSetting.Close", True)]}
+    bar["children"][0]["rect"]["anchor"] = "top"
+    return {"name": "PosSetting", "rect": {"anchor": "stretch", "size": [0, 0]},
+            "components": [{"type": "UIPositionSetting", "UiPosControlPref": {"res": "Input/PosHandle"}}],
+            "children": [bar]}
+
+
+def drag_handle():
+    """A drag handle over one on-screen control."""
+    return {"name": "PosHandle", "rect": rect((0, 0), (160, 160)),
+            "components": [{"type": "Image", "color": "#F2C23055", "sprite": "Race/Pics/Panel", "imageType": "Sliced"},
+                           {"type": "UIPosControl"}]}
+
+
+def virtual_pointer():
+    """The desktop's pad-driven pointer, on a canvas of its own over every screen."""
+    def pic(name, colour):
+        return {"name": name, "active": False, "rect": rect((0, 0), (40, 40)),
+                "components": [{"type": "Image", "sprite": "Race/Pics/Lamp", "color": colour, "raycastTarget": False}]}
+    pointer = {"name": "Pointer", "rect": {"anchor": "bottom-left", "pos": [960, 540], "size": [40, 40]},
+               "components": [{"type": "MouseCursor", "Active": {"ref": "VirtualPointer/Pointer/Active"},
+                               "Idile": {"ref": "VirtualPointer/Pointer/Idle"}}],
+               "children": [pic("Active", ACCENT), pic("Idle", "#FFFFFFD0")]}
+    return {"name": "VirtualPointer", "rect": {"anchor": "stretch", "size": [0, 0]},
+            "components": [{"type": "Canvas", "sortingOrder": 100}], "children": [pointer]}
+
+
+def write_input(name, doc):
+    folder = os.path.join(ROOT, "content", "resources", "Input")
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name), "w", encoding="utf-8") as f:
+        json.dump(doc, f, indent=1, ensure_ascii=False)
+        f.write("\n")
+
+
 def write(name, doc):
     with open(os.path.join(RES, name), "w", encoding="utf-8") as f:
         json.dump(doc, f, indent=1, ensure_ascii=False)
@@ -357,7 +503,7 @@ def write_texts():
         path = os.path.join(LOCALE, lang + ".json")
         with open(path, encoding="utf-8") as f:
             doc = json.load(f)
-        texts = {k: v for k, v in doc["texts"].items() if not k.startswith("Pause.")}
+        texts = {k: v for k, v in doc["texts"].items() if not k.startswith(("Pause.", "GamePad."))}
         # One block, at the end of the table.
         for key, values in TEXTS.items():
             texts[key] = values[i]
@@ -371,6 +517,10 @@ def main():
     write("PausePanel.json", phone_menu())
     write("PausePanelPC.json", desktop_menu())
     write("PausePanelSwitch.json", console_menu())
+    write_input("GamePadSetup.json", remap_screen())
+    write_input("PosSetting.json", layout_editor())
+    write_input("PosHandle.json", drag_handle())
+    write_input("VirtualPointer.json", virtual_pointer())
     write_texts()
     print("pause menus written to content/resources/Race; texts to content/locale")
 

@@ -102,6 +102,7 @@ TEXTS = {
     "Ctl.Handbrake": ("Handbrake", "Handbrake", "Handbremse", "Frein à main", "Freno de mano", "Ручник", "サイド",
                       "핸드브레이크", "手刹", "手煞車", "เบรกมือ"),
     "Ctl.Boost": ("Boost", "Boost", "Boost", "Boost", "Turbo", "Ускорение", "ブースト", "부스트", "加速", "加速", "บูสต์"),
+    "HUD.Gear": ("", "Gear", "Gang", "Rapport", "Marcha", "Передача", "ギア", "기어", "挡位", "檔位", "เกียร์"),
     "Splash.Tagline": ("", "Drift. Link. Bank it.", "Driften. Verbinden. Kassieren.", "Glisse. Enchaîne. Encaisse.",
                        "Derrapa. Encadena. Cobra.", "Занос. Связка. Очки.", "滑れ。つなげ。稼げ。", "드리프트. 연결. 적립.",
                        "漂移，连段，入账。", "甩尾，連段，入帳。", "ดริฟต์ ต่อเนื่อง เก็บแต้ม"),

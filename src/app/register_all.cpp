@@ -4,6 +4,8 @@
 #include "cars/register_cars.h"
 #include "events/register_events.h"
 #include "garage/register_garage.h"
+#include "input/race_input.h"
+#include "input/register_input.h"
 #include "ui/register_ui_helpers.h"
 #include "replay/register_replay.h"
 #include "online/register_online.h"
@@ -30,6 +32,8 @@ void RegisterAllTypes() {
   RegisterEventsTypes();
   RegisterUiHelperTypes();
   RegisterGarageTypes();
+  RegisterInputTypes();
+  InstallInput();
   RegisterReplayTypes();
   InstallReplay();
   RegisterOnlineTypes();

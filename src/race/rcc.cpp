@@ -1,5 +1,6 @@
 #include "race/rcc.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -51,27 +52,102 @@ void RCC::Awake() {
   if (!Buttons) Buttons = Ref<engine::VehicleTouchButtons>(GetComponent<engine::VehicleTouchButtons>());
 }
 
-void RCC::Start() { RestoreLayout(); }
+void RCC::Start() {
+  WriteDesignedLayout();
+  RestoreLayout();
+}
+
+int RCC::Scheme() { return MyPlayerPrefs::GetInt("Control_Type", 1); }
+
+float RCC::Scale() const {
+  const float s = UICanvas ? UICanvas->scaleFactor() : 1.f;
+  // A canvas not laid out yet reports 0: positions are kept in layout units, so 1 is safe.
+  return std::isfinite(s) && s > 0 ? s : 1.f;
+}
+
+bool RCC::ParsePos(const std::string& s, engine::Vec3& out) {
+  std::stringstream in(s);
+  std::string part;
+  engine::Vec3 v;
+  int n = 0;
+  for (; std::getline(in, part, ','); ++n) {
+    char* end = nullptr;
+    const float f = std::strtof(part.c_str(), &end);
+    if (n >= 3 || end == part.c_str() || *end != '\0' || !std::isfinite(f)) return false;
+    v[n] = f;
+  }
+  if (n != 3) return false;
+  out = v;
+  return true;
+}
+
+std::vector<engine::RectTransform*> RCC::Elements() const {
+  std::vector<engine::RectTransform*> out;
+  if (engine::GameObject* ui = CarControlUI.get())
+    for (engine::Transform* child : ui->transform().children())
+      if (engine::RectTransform* r = child->gameObject()->rectTransform()) out.push_back(r);
+  return out;
+}
+
+engine::Vec3 RCC::PositionOf(const engine::RectTransform& r) const {
+  // Stored as screen position / canvas scale, which is the element's own layout position.
+  return {r.anchoredPosition.x, r.anchoredPosition.y, r.localPosition.z};
+}
+
+void RCC::MoveElement(engine::RectTransform& r, engine::Vec3 p) const {
+  r.anchoredPosition = {p.x, p.y};
+  r.localPosition.z = p.z;
+  // Keep the whole control on the canvas, whatever was stored or the screen it was stored on.
+  const engine::Canvas* canvas = UICanvas.get();
+  const engine::RectTransform* screen = canvas ? canvas->gameObject()->rectTransform() : nullptr;
+  const engine::Transform* up = r.parent();
+  const engine::RectTransform* parent = up ? up->gameObject()->rectTransform() : nullptr;
+  if (!screen || !parent) return;
+  const engine::Rect box = screen->canvasRect(), e = r.canvasRect();
+  auto fit = [](float lo, float hi, float elo, float ehi) {
+    if (ehi - elo >= hi - lo) return (lo + hi) / 2 - (elo + ehi) / 2;
+    if (elo < lo) return lo - elo;
+    if (ehi > hi) return hi - ehi;
+    return 0.f;
+  };
+  // Offsets are in the parent's units; canvas rectangles are after its scale.
+  const float sx = parent->lossyScale().x, sy = parent->lossyScale().y;
+  const float dx = fit(box.x, box.x + box.width, e.x, e.x + e.width);
+  const float dy = fit(box.y, box.y + box.height, e.y, e.y + e.height);
+  if (dx != 0 && sx > 0) r.anchoredPosition.x += dx / sx;
+  if (dy != 0 && sy > 0) r.anchoredPosition.y += dy / sy;
+}
+
+void RCC::WriteDesignedLayout() {
+  for (engine::RectTransform* r : Elements())
+    MyPlayerPrefs::SetString(r->gameObject()->name + "_defPOS", VectorToStr(PositionOf(*r)));
+}
+
+engine::Vec3 RCC::DesignedPos(const std::string& element, engine::Vec3 current) {
+  engine::Vec3 p;
+  return ParsePos(MyPlayerPrefs::GetString(element + "_defPOS", ""), p) ? p : current;
+}
 
 void RCC::RestoreLayout() {
-  engine::GameObject* ui = CarControlUI.get();
-  if (!ui) return;
-  const int c = MyPlayerPrefs::GetInt("Control_Type", 1);
-  const float scale = UICanvas ? UICanvas->scaleFactor() : 1.f;
-  for (engine::Transform* child : ui->transform().children()) {
-    engine::RectTransform* r = child->gameObject()->rectTransform();
-    if (!r) continue;
-    // Positions are kept in layout units so a layout survives a change of screen size.
-    const engine::Vec3 pixels{r->anchoredPosition.x * scale, r->anchoredPosition.y * scale, r->localPosition.z};
-    const engine::Vec3 p{pixels.x / scale, pixels.y / scale, pixels.z};
-    const std::string name = child->gameObject()->name;
-    const std::string def = VectorToStr(p);
-    MyPlayerPrefs::SetString(name + "_defPOS", def);
-    const engine::Vec3 placed =
-        StrToVector(MyPlayerPrefs::GetString("Control " + std::to_string(c) + "-" + name + "_setPOS", def)) * scale;
-    r->anchoredPosition = {placed.x / scale, placed.y / scale};
-    r->localPosition.z = placed.z / scale;
+  const std::string prefix = "Control " + std::to_string(Scheme()) + "-";
+  for (engine::RectTransform* r : Elements()) {
+    const std::string name = r->gameObject()->name;
+    engine::Vec3 p = DesignedPos(name, PositionOf(*r));
+    // A stored place that is not three finite numbers (an edited or damaged save) is ignored.
+    engine::Vec3 placed;
+    if (ParsePos(MyPlayerPrefs::GetString(prefix + name + "_setPOS", ""), placed)) p = placed;
+    MoveElement(*r, p);
   }
+}
+
+void RCC::ShowDesignedLayout() {
+  for (engine::RectTransform* r : Elements()) MoveElement(*r, DesignedPos(r->gameObject()->name, PositionOf(*r)));
+}
+
+void RCC::SaveLayout() {
+  const std::string prefix = "Control " + std::to_string(Scheme()) + "-";
+  for (engine::RectTransform* r : Elements())
+    MyPlayerPrefs::SetString(prefix + r->gameObject()->name + "_setPOS", VectorToStr(PositionOf(*r)));
 }
 
 void RCC::OnDestroy() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/core/component.h"
 #include "platform/core/event.h"
@@ -14,6 +15,7 @@ template <class T>
 class Describer;
 class Text;
 class Canvas;
+class RectTransform;
 class InputField;
 class AudioSource;
 class VehicleDashboard;
@@ -37,7 +39,26 @@ class RCC : public engine::Component {
   static std::string VectorToStr(engine::Vec3 p);
   // Three comma-separated numbers; empty or malformed text gives (0, 0, 0).
   static engine::Vec3 StrToVector(const std::string& s);
+  // The scheme whose layout is in use: "Control_Type" (1 buttons .. 4 gamepad).
+  static int Scheme();
+  // Exactly three finite comma-separated numbers.
+  static bool ParsePos(const std::string& s, engine::Vec3& out);
+  // Canvas scale factor, 1 when the canvas reports none.
+  float Scale() const;
+  std::vector<engine::RectTransform*> Elements() const;
+  engine::Vec3 PositionOf(const engine::RectTransform& r) const;  // layout units
+  // Places an element, kept inside the controls' rectangle.
+  void MoveElement(engine::RectTransform& r, engine::Vec3 layoutPos) const;
+  // "<element>_defPOS" from where the elements stand now (the designed places).
+  void WriteDesignedLayout();
+  // The designed place of `element`, or `current` when none is stored.
+  static engine::Vec3 DesignedPos(const std::string& element, engine::Vec3 current);
+  // Every element to the scheme's stored place, or to its designed place.
   void RestoreLayout();
+  // Every element to its designed place (nothing is written).
+  void ShowDesignedLayout();
+  // "Control <c>-<element>_setPOS" from where the elements stand now.
+  void SaveLayout();
 
   void Awake() override;
   void Start() override;

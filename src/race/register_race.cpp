@@ -3,6 +3,7 @@
 #include "platform/scene/describe.h"
 #include "race/drift_score.h"
 #include "race/game_gui.h"
+#include "race/gear_readout.h"
 #include "race/rcc.h"
 #include "race/results/race_finish.h"
 #include "race/sound_player.h"
@@ -20,6 +21,7 @@ void RegisterRaceTypes() {
   RegisterComponent<RaceFinish>("RaceFinish");
   RegisterComponent<OnlineFinish>("OnlineFinish");
   RegisterComponent<GameGUI>("GameGUI");
+  RegisterComponent<GearReadout>("GearReadout");
   RegisterComponent<Challenge_Level>("Challenge_Level");
   RegisterComponent<Level_Manager>("Level_Manager");
   RegisterComponent<LapCounter>("LapCounter");

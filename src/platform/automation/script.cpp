@@ -205,7 +205,7 @@ void ScriptRunner::fail(const ScriptStep& s, const std::string& message) {
   next_ = steps_.size();
   waiting_ = false;
   waitFrames_ = 0;
-  for (KeyCode k : held_) Input::SetKey(k, false);
+  for (KeyCode k : held_) Input::QueueKey(k, false);
   held_.clear();
   dragFrame_ = -1;
   Engine::Quit(1);
@@ -287,8 +287,8 @@ bool ScriptRunner::drag(const ScriptStep& s) {
   dragStep_ = &s;
   dragFrame_ = 0;
   Input::SetMousePresent(true);
-  Input::SetMouseButton(0, false);
-  Input::SetMousePosition(dragFrom_);
+  Input::QueueMouseButton(0, false);
+  Input::QueueMousePosition(dragFrom_);
   return true;
 }
 
@@ -309,15 +309,15 @@ void ScriptRunner::stepDrag() {
       fail(s, Format("drag {0}: the pointer at its centre lands on {1}", s.args[0], over ? over->path() : "nothing"));
       return;
     }
-    Input::SetMouseButton(0, true);
+    Input::QueueMouseButton(0, true);
     return;
   }
   if (dragFrame_ <= 1 + kDragMoveFrames) {
     float t = static_cast<float>(dragFrame_ - 1) / kDragMoveFrames;
-    Input::SetMousePosition(dragFrom_ + dragBy_ * t);
+    Input::QueueMousePosition(dragFrom_ + dragBy_ * t);
     return;
   }
-  Input::SetMouseButton(0, false);
+  Input::QueueMouseButton(0, false);
   dragFrame_ = -1;
   // The release is seen next frame: wait for it before the next step.
   waitFrames_ = 1;
@@ -328,12 +328,12 @@ void ScriptRunner::tick() {
   if (failed_) return;
   if (!pendingKey_.empty()) {
     // A key is held for exactly one frame.
-    Input::SetKey(KeyFromName(pendingKey_), false);
+    Input::QueueKey(KeyFromName(pendingKey_), false);
     pendingKey_.clear();
   }
   if (!held_.empty()) {
     if (Time::time + 1e-7 < holdUntil_) return;
-    for (KeyCode k : held_) Input::SetKey(k, false);
+    for (KeyCode k : held_) Input::QueueKey(k, false);
     held_.clear();
   }
   if (dragFrame_ >= 0) {
@@ -410,7 +410,7 @@ bool ScriptRunner::run(const ScriptStep& s) {
       fail(s, "key: unknown key " + s.args[0]);
       return false;
     }
-    Input::SetKey(k, true);
+    Input::QueueKey(k, true);
     pendingKey_ = s.args[0];
   } else if (s.verb == "hold") {
     if (Time::timeScale <= 0) {
@@ -418,7 +418,7 @@ bool ScriptRunner::run(const ScriptStep& s) {
       return false;
     }
     held_ = HoldKeys(s.args[0]);
-    for (KeyCode k : held_) Input::SetKey(k, true);
+    for (KeyCode k : held_) Input::QueueKey(k, true);
     holdUntil_ = Time::time + std::strtod(s.args[1].c_str(), nullptr);
   } else if (s.verb == "pad") {
     return pad(s);
@@ -461,6 +461,7 @@ bool ScriptRunner::run(const ScriptStep& s) {
     }
   } else if (s.verb == "quit") {
     next_ = steps_.size();
+    quit_ = true;
     Engine::Quit(0);
   }
   return true;

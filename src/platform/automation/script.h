@@ -42,7 +42,9 @@ class ScriptRunner {
   // Runs steps until one has to wait for frames.
   void tick();
   bool finished() const {
-    return next_ >= steps_.size() && waitFrames_ <= 0 && !waiting_ && held_.empty() && dragFrame_ < 0;
+    // Keys released at the end wait for the next input sampling, which a quit never reaches.
+    return quit_ || (next_ >= steps_.size() && waitFrames_ <= 0 && !waiting_ && held_.empty() && dragFrame_ < 0 &&
+                     !Input::HasQueued());
   }
   bool failed() const { return failed_; }
   const std::string& failure() const { return failure_; }
@@ -63,6 +65,7 @@ class ScriptRunner {
   double waitUntil_ = 0;  // real time deadline of wait/wait-until
   bool waiting_ = false;  // a wait-until in progress
   bool failed_ = false;
+  bool quit_ = false;  // a quit step ran
   std::string failure_;
   std::string output_;
   std::string pendingKey_;

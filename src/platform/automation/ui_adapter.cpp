@@ -181,6 +181,8 @@ class WidgetDriver : public UiDriver {
     if (auto* tg = g.GetComponent<Toggle>()) out += tg->isOn() ? " [on]" : " [off]";
     if (auto* sel = g.GetComponent<Selectable>()) {
       out += sel->IsInteractable() ? " (selectable)" : " (disabled)";
+      // What the keys and the pad act on: scripts that navigate check where they are.
+      if (EventSystem* es = EventSystem::current(); es && es->currentSelectedGameObject() == &g) out += " (selected)";
       for (const WidgetEvent& e : EventsOf(g)) {
         if (e.event->calls.empty()) continue;
         out += std::string(" ") + e.kind + "=";

@@ -47,6 +47,7 @@ void Engine::Frame(double realDt) {
   Time::unscaledTime += realDt;
   Time::realtimeSinceStartup += realDt;
   if (backend_ && !backend_->pollEvents()) Quit(0);
+  Input::ApplyQueued();  // keys a script pressed between frames, as the devices' own
   RunHooks(HookPoint::BeforeFrame);
   double gameDt = std::min(realDt, static_cast<double>(Time::maximumDeltaTime)) * Time::timeScale;
   Time::deltaTime = static_cast<float>(gameDt);

@@ -25,6 +25,16 @@ struct State {
   Vec3 accel{0, 0, -1};
   std::vector<std::string> joysticks;
   std::string text;
+  // Key and mouse writes from automation, applied at the next input sampling like a real
+  // keyboard's and mouse's.
+  struct Queued {
+    enum Kind { Key, Button, Position } kind;
+    KeyCode key = KeyCode::None;
+    int button = 0;
+    bool down = false;
+    Vec2 position;
+  };
+  std::vector<Queued> queued;
 };
 State& st() {
   static State s;
@@ -81,8 +91,15 @@ bool ParseRaw(std::string_view name, bool& isAxis, int& index, bool& negated) {
   return false;
 }
 
+float AxisNow(std::string_view name);
+
 bool ButtonNow(std::string_view name) {
   State& s = st();
+  if (size_t bar = name.find('|'); bar != std::string_view::npos)
+    return ButtonNow(name.substr(0, bar)) || ButtonNow(name.substr(bar + 1));
+  if (name == "KeyboardSubmit")
+    return s.key[static_cast<size_t>(KeyCode::Return)] || s.key[static_cast<size_t>(KeyCode::KeypadEnter)];
+  if (name == "KeyboardCancel") return s.key[static_cast<size_t>(KeyCode::Escape)];
   if (name == "Submit")
     return s.key[static_cast<size_t>(KeyCode::Return)] || s.key[static_cast<size_t>(KeyCode::KeypadEnter)] || s.joy[0];
   if (name == "Cancel") return s.key[static_cast<size_t>(KeyCode::Escape)] || s.joy[1];
@@ -190,10 +207,22 @@ bool Input::anyKeyDown() {
 }
 const std::string& Input::inputString() { return st().text; }
 
-float Input::GetAxis(std::string_view name) {
+float Input::GetAxis(std::string_view name) { return AxisNow(name); }
+
+namespace {
+float AxisNow(std::string_view name) {
   State& s = st();
   if (auto it = s.overrides.find(name); it != s.overrides.end()) return it->second;
   auto clamp = [](float v) { return std::clamp(v, -1.f, 1.f); };
+  if (size_t bar = name.find('|'); bar != std::string_view::npos) {
+    // The stronger of two sources, so the keyboard and a pad's own input can share a menu.
+    float a = AxisNow(name.substr(0, bar)), b = AxisNow(name.substr(bar + 1));
+    return std::fabs(a) >= std::fabs(b) ? a : b;
+  }
+  if (name == "KeyboardHorizontal")
+    return Key(KeyCode::RightArrow) + Key(KeyCode::D) - Key(KeyCode::LeftArrow) - Key(KeyCode::A);
+  if (name == "KeyboardVertical")
+    return Key(KeyCode::UpArrow) + Key(KeyCode::W) - Key(KeyCode::DownArrow) - Key(KeyCode::S);
   if (name == "Horizontal") {
     float k = Key(KeyCode::RightArrow) + Key(KeyCode::D) - Key(KeyCode::LeftArrow) - Key(KeyCode::A);
     float j = std::fabs(s.axis[1]) > 0.19f ? s.axis[1] : 0.f;  // stick dead zone
@@ -213,9 +242,11 @@ float Input::GetAxis(std::string_view name) {
     if (!isAxis) return s.joy[static_cast<size_t>(idx)] ? 1.f : 0.f;
     return s.axis[static_cast<size_t>(idx)] * (neg ? -1.f : 1.f);
   }
-  if (name == "Submit" || name == "Cancel") return ButtonNow(name) ? 1.f : 0.f;
+  if (name == "Submit" || name == "Cancel" || name == "KeyboardSubmit" || name == "KeyboardCancel")
+    return ButtonNow(name) ? 1.f : 0.f;
   return 0.f;
 }
+}  // namespace
 
 bool Input::GetButton(std::string_view name) { return ButtonNow(name); }
 bool Input::GetButtonDown(std::string_view name) {
@@ -285,6 +316,24 @@ void Input::SetKey(KeyCode k, bool down) {
   if (k >= KeyCode::JoystickButton0 && k <= KeyCode::JoystickButton19)
     st().joy[static_cast<size_t>(static_cast<int>(k) - static_cast<int>(KeyCode::JoystickButton0))] = down;
 }
+void Input::QueueKey(KeyCode k, bool down) { st().queued.push_back({State::Queued::Key, k, 0, down, {}}); }
+void Input::QueueMouseButton(int b, bool down) {
+  st().queued.push_back({State::Queued::Button, KeyCode::None, b, down, {}});
+}
+void Input::QueueMousePosition(Vec2 pixels) {
+  st().queued.push_back({State::Queued::Position, KeyCode::None, 0, false, pixels});
+}
+void Input::ApplyQueued() {
+  State& s = st();
+  std::vector<State::Queued> q;
+  q.swap(s.queued);
+  for (const State::Queued& w : q) {
+    if (w.kind == State::Queued::Key) SetKey(w.key, w.down);
+    else if (w.kind == State::Queued::Button) SetMouseButton(w.button, w.down);
+    else SetMousePosition(w.position);
+  }
+}
+bool Input::HasQueued() { return !st().queued.empty(); }
 void Input::AddText(std::string_view utf8) { st().text += utf8; }
 void Input::SetAxisOverride(std::string_view name, float value) {
   if (std::isnan(value)) st().overrides.erase(std::string(name));

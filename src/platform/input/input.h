@@ -8,6 +8,9 @@
 // (Escape, joystick button 1), "Fire1" (left mouse, Left Ctrl).
 // Raw joystick names: buttons "Key0".."Key19", axes "Axis1".."Axis27";
 // "-AxisN" reads the axis negated.
+// Keyboard only: "KeyboardHorizontal", "KeyboardVertical" (arrows, WASD),
+// "KeyboardSubmit" (Return, Enter), "KeyboardCancel" (Escape).
+// "A|B" reads either: the stronger axis, or a button held in either.
 #pragma once
 
 #include <string>
@@ -86,6 +89,13 @@ class Input {
   // --- writing (backends and tests) ---
   static void BeginFrame();  // ends last frame's down/up edges
   static void SetKey(KeyCode k, bool down);
+  // A key (or mouse) write applied at the next input sampling (ApplyQueued, called by the engine once the
+  // backend has read its devices), so it makes its down and up edges as a real key does.
+  static void QueueKey(KeyCode k, bool down);
+  static void QueueMouseButton(int b, bool down);
+  static void QueueMousePosition(Vec2 pixels);
+  static void ApplyQueued();
+  static bool HasQueued();
   static void AddText(std::string_view utf8);
   // A value that overrides the device axes until cleared (NaN clears).
   static void SetAxisOverride(std::string_view name, float value);

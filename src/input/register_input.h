@@ -1,0 +1,3 @@
+#pragma once
+// Registers the input folder's component and record types with the loader.
+void RegisterInputTypes();
