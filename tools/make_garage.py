@@ -88,7 +88,7 @@ def home_page():
                                                          {"ref": "Canvas/MainMenu/Main/Strip/Home/Sections/Btn_Wheels"},
                                                          {"ref": "Canvas/MainMenu/Main/Strip/Home/Sections/Btn_Tuning"}]}],
                  kids)
-    return obj("Home", rect((0, 0), (1900, 0), "left-stretch", (0, 0.5)), [], [column, reward_button()])
+    return obj("Home", rect((0, 0), (1900, 0), "left-stretch", (0, 0.5)), [], [column, reward_button(), photo_button()])
 
 
 def reward_button():
@@ -108,6 +108,23 @@ def reward_button():
                children=[reward, block])
     b["children"][0]["rect"] = rect((0, 24), (436, 50))  # the caption above the reward
     return b
+
+
+# --- photo mode ------------------------------------------------------------------------------------
+
+PHOTO_BUTTON = "Canvas/MainMenu/Main/Strip/Home/BtnPhoto"
+# Hidden while photo mode is on: the menus, the title, the balances, the focus pointer, the pilot
+# panel and the rate prompt's panel (its root keeps the prompt's timer running).
+PHOTO_HIDE = ["Canvas/MainMenu", "Canvas/Title", "Canvas/PilotPanel", "Showroom/Showroom_Canvas",
+              "FocusPointer"]
+
+
+def photo_button():
+    """The main page's way into photo mode. The camera layer adds photo mode to the garage once it
+    has loaded and binds this button to its shutter (the scene names no camera types); the
+    Menu_Manager's Photo_Button and Photo_Hide tell it which button and what to hide."""
+    # Beside the sponsor break, inside the 4:3 width.
+    return button("BtnPhoto", rect((1060, 40), (320, 120), "bottom-left", (0, 0)), "Garage.Photo", [], F_BODY)
 
 
 def card(name, r, calls, pic, title_key, info_key):
@@ -556,6 +573,7 @@ def canvas(all_races, titles, paints):
         "Smooth_Factor": 3.0,
         "MainMenuObj": {"ref": "Canvas/MainMenu/Main/Strip"},
         "FashionGearUrl": "", "FashionGearButton": {"ref": "Canvas/Options/Panel/FashionGear"},
+        "Photo_Button": {"ref": PHOTO_BUTTON}, "Photo_Hide": [{"ref": p} for p in PHOTO_HIDE],
         "Back_Buttons": [{"ref": p, "component": "Button"} for p in [
             "Canvas/CarSelection/Info/Back", "Canvas/Paint/Buy/Back", "Canvas/Wheels/Buy/Back",
             "Canvas/Tuning/Panel/Back", "Canvas/Tracks/Back", "Canvas/Options/Panel/Back",

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "camera/drift_roll.h"
+#include "garage/menu_manager.h"
 #include "platform/core/objects.h"
 #include "platform/core/scene.h"
 #include "platform/core/time.h"
@@ -34,6 +35,11 @@ void ScreenShotCamera::Awake() {
   pos = go->transform().position();
   rot = go->transform().rotation();
   Fov = main->fieldOfView;
+  // The showroom glides its camera between viewpoints every frame; it stands still meanwhile.
+  if (Menu_Manager* menu = Menu_Manager::Instance.get()) {
+    menuCamera_ = menu->Menu_Camera_Transform;
+    menu->Menu_Camera_Transform.reset();
+  }
   OnCameraBorrowed.Invoke(true);
   if (engine::VehicleCamera* rc = engine::VehicleCamera::Instance.get(); rc && rc->enabled()) {
     rc->SetEnabled(false);
@@ -71,6 +77,8 @@ void ScreenShotCamera::GiveBack() {
   }
   if (hadRaceCamera_)
     if (engine::VehicleCamera* rc = engine::VehicleCamera::Instance.get()) rc->SetEnabled(true);
+  if (Menu_Manager* menu = Menu_Manager::Instance.get(); menu && menuCamera_ && !menu->Menu_Camera_Transform)
+    menu->Menu_Camera_Transform = menuCamera_;
   OnCameraBorrowed.Invoke(false);
 }
 

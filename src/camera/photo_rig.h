@@ -36,6 +36,7 @@ class ScreenShotCamera : public engine::Component {
 
  private:
   bool hadRaceCamera_ = false, hadRoll_ = false, givenBack_ = false, hadParent_ = false;
+  engine::Ref<engine::GameObject> menuCamera_;  // the showroom's camera transform, held meanwhile
 };
 
 class Swipe;

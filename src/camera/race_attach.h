@@ -7,6 +7,12 @@ namespace engine {
 class GameObject;
 }
 
+// The photo-mode object's name; buttons reach its shutter by it.
+inline constexpr const char* kPhotoModeName = "PhotoMode";
+
+// Binds `button`'s clicks to the photo-mode shutter (ScreenShot.CameraBtn) unless it is bound.
+void BindShutter(engine::GameObject* button);
+
 // Adds what is missing (a second call adds nothing); returns the photo-mode object, or null
 // without a race HUD.
 engine::GameObject* AttachRaceCamera();

@@ -4,11 +4,13 @@
 #include "camera/drift_roll.h"
 #include "camera/drone_camera.h"
 #include "camera/frame_recorder.h"
+#include "camera/garage_attach.h"
 #include "camera/media_share.h"
 #include "camera/name_shot.h"
 #include "camera/photo_rig.h"
 #include "camera/race_attach.h"
 #include "camera/screen_shot.h"
+#include "camera/trackside.h"
 #include "platform/scene/describe.h"
 
 void RegisterCameraTypes() {
@@ -23,10 +25,15 @@ void RegisterCameraTypes() {
   engine::RegisterComponent<MediaShare>("MediaShare");
   engine::RegisterComponent<NameShot>("NameShot");
   engine::RegisterComponent<s>("s");
+  engine::RegisterEnum<RaceCameraType>({{"Ordinal", 0}, {"Drone", 1}});
+  engine::RegisterComponent<RaceCamera>("RaceCamera");
+  engine::RegisterComponent<CameraManager>("CameraManager");
+  engine::RegisterComponent<CameraSettingList>("CameraSettingList");
 }
 
 void InstallCamera() {
   InstallDroneCamera();
   InstallNamePlates();
   InstallRaceCamera();
+  InstallGaragePhotoMode();
 }

@@ -1,5 +1,7 @@
 #include "camera/screen_shot.h"
 
+#include <cmath>
+
 #include "camera/media_share.h"
 #include "camera/photo_rig.h"
 #include "camera/watermark.h"
@@ -10,10 +12,13 @@
 #include "platform/core/objects.h"
 #include "platform/core/time.h"
 #include "platform/core/transform.h"
+#include "platform/input/input.h"
+#include "platform/render/camera.h"
 #include "platform/render/texture.h"
 #include "platform/render/render_codecs.h"
 #include "platform/scene/describe.h"
 #include "platform/system/platform_info.h"
+#include "platform/ui/event_system.h"
 #include "platform/ui/slider.h"
 #include "race/game_gui.h"
 #include "race/rcc.h"
@@ -65,11 +70,26 @@ void ScreenShot::Enter() {
     wasActive_.push_back(o && o->activeSelf());
     Show(o.get(), false);
   }
+  // A pad's focus sat on a button that is now hidden (the garage's photo button): it moves to
+  // the shutter, and back when photo mode ends.
+  if (engine::EventSystem* es = engine::EventSystem::current()) {
+    focusBefore_ = es->currentSelectedGameObject();
+    engine::GameObject* shutter = CamBtn.get();
+    if (focusBefore_ && !focusBefore_->activeInHierarchy() && shutter && shutter->activeInHierarchy())
+      es->SetSelectedGameObject(shutter);
+  }
   engine::Vec3 at;
   engine::Quat facing;
   if (CarManager* car = CarManager::Instance.get()) {
     at = car->transform().position();
-    facing = engine::Quat::AngleAxis(car->transform().eulerAngles().y * engine::kDeg2Rad, engine::Vec3::up());
+    float yaw = car->transform().eulerAngles().y;
+    // The rig starts looking the way the view did (behind the car in a race, the showroom's
+    // angle in the garage), so entering photo mode does not jump to another side of the car.
+    if (engine::Camera* main = engine::Camera::main()) {
+      const engine::Vec3 look = at - main->transform().position();
+      if (look.x * look.x + look.z * look.z > 1e-4f) yaw = std::atan2(look.x, look.z) * engine::kRad2Deg;
+    }
+    facing = engine::Quat::AngleAxis(yaw * engine::kDeg2Rad, engine::Vec3::up());
   }
   if (CamPrefab) {
     engine::GameObject* rig = engine::Instantiate(CamPrefab.get(), at, facing);
@@ -130,6 +150,8 @@ void ScreenShot::Exit() {
     engine::AudioListener::volume = listenerVolume;
   }
   CamOn = false;
+  // The share panel belongs to the picture, not to the screen photo mode returns to.
+  if (MediaShare* share = MediaShare::Instance.get()) share->CloseShare();
   if (capturing_) engine::GetScreen().SetCursorVisible(showCursor);
   capturing_ = false;
   Show(CamBtn.get(), true);
@@ -137,11 +159,24 @@ void ScreenShot::Exit() {
   for (auto& o : ShowObj) Show(o.get(), false);
   for (size_t i = 0; i < HideObj.size(); ++i)
     if (i >= wasActive_.size() || wasActive_[i]) Show(HideObj[i].get(), true);
+  if (engine::EventSystem* es = engine::EventSystem::current()) {
+    engine::GameObject* sel = es->currentSelectedGameObject();
+    engine::GameObject* before = focusBefore_.get();
+    if (before && before->activeInHierarchy() && (!sel || !sel->activeInHierarchy())) es->SetSelectedGameObject(before);
+  }
+  focusBefore_.reset();
   if (engine::GameObject* rig = CamCont.get()) {
     if (auto* holder = rig->GetComponentInChildren<ScreenShotCamera>()) holder->GiveBack();
     engine::Destroy(rig);
   }
   CamCont.reset();
+}
+
+void ScreenShot::LateUpdate() {
+  // Escape (or the pad's back button) leaves photo mode as the exit button does; after every
+  // Update, so the screen below (the garage's menus, hidden until now) does not take the same
+  // press for its own back or quit.
+  if (CamOn && engine::Input::GetButtonDown("Cancel")) Exit();
 }
 
 void ScreenShot::OnDisable() { Exit(); }

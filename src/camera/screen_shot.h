@@ -46,6 +46,7 @@ class ScreenShot : public engine::Component {
   void Exit();
 
   void Start() override;
+  void LateUpdate() override;
   void OnDisable() override;
   static void describe(engine::Describer<ScreenShot>& d);
 
@@ -56,4 +57,5 @@ class ScreenShot : public engine::Component {
   void FillFromHud();
   std::vector<bool> wasActive_;  // HideObj's own active flags on entry
   bool capturing_ = false;       // the buttons are down for a picture
+  engine::Ref<engine::GameObject> focusBefore_;  // the pad's focus on entry
 };

@@ -248,7 +248,9 @@ void Menu_Manager::describe(engine::Describer<Menu_Manager>& d) {
       .field("MainMenuObj", &Menu_Manager::MainMenuObj, "the sliding page strip")
       .field("Back_Buttons", &Menu_Manager::Back_Buttons, "pressed by Escape, first shown one")
       .field("FashionGearUrl", &Menu_Manager::FashionGearUrl, "https address; empty hides the button")
-      .field("FashionGearButton", &Menu_Manager::FashionGearButton);
+      .field("FashionGearButton", &Menu_Manager::FashionGearButton)
+      .field("Photo_Button", &Menu_Manager::Photo_Button, "the main page's photo-mode button (may be absent)")
+      .field("Photo_Hide", &Menu_Manager::Photo_Hide, "hidden while in photo mode");
   d.method("To_Car_Selection_Menu", &Menu_Manager::To_Car_Selection_Menu)
       .method("To_Wheel_Selection_Menu", &Menu_Manager::To_Wheel_Selection_Menu)
       .method("To_Paint_Selection_Menu", &Menu_Manager::To_Paint_Selection_Menu)

@@ -47,6 +47,10 @@ class Menu_Manager : public engine::Component {
   std::vector<engine::Ref<engine::Button>> Back_Buttons;
   std::string FashionGearUrl;  // https address of the merchandise shop; "" hides its button
   engine::Ref<engine::GameObject> FashionGearButton;
+  // Photo mode, which the camera layer adds to the garage: the main page's camera button that
+  // enters it, and what is hidden meanwhile (hidden objects come back only if they were showing).
+  engine::Ref<engine::GameObject> Photo_Button;
+  std::vector<engine::Ref<engine::GameObject>> Photo_Hide;
 
   void To_Car_Selection_Menu();
   void To_Wheel_Selection_Menu();

@@ -1,6 +1,7 @@
 // Photo mode end to end, as a player's machine runs it: the game in a window (under xvfb-run
 // when no display is set) drives a race with a script that enters photo mode, takes two
-// pictures and leaves. Headless, the same script writes nothing and the log says why.
+// pictures and leaves; headless, the same script writes nothing and the log says why. In the
+// garage a script takes a picture and leaves, and the garage is as it was.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "platform/render/texture.h"
 #include "support/shell.h"
@@ -32,16 +34,32 @@ const char* kScript =
     "dump-ui\n"
     "quit\n";
 
+// The main page's photo button, a picture, the exit; the garage dumped before and after.
+const char* kGarageScript =
+    "wait-until Canvas/MainMenu/Main/Strip/Home/BtnPhoto active\n"
+    "wait 6\n"
+    "dump-ui\n"
+    "press ScreenShot.CameraBtn\n"
+    "wait 0.5\n"
+    "dump-ui\n"
+    "press ScreenShot.CameraBtn\n"
+    "wait 3\n"
+    "press ScreenShot.Exit\n"
+    "wait 0.3\n"
+    "dump-ui\n"
+    "quit\n";
+
 struct GameRun {
   fs::path dir, pictures, out;
   std::optional<cstest::ShellProcess> game;
+  std::string where = "--track track_1 --seconds 60";  // the race; empty: the garage
 
-  explicit GameRun(const char* tag) {
+  explicit GameRun(const char* tag, const char* script = kScript) {
     char t[] = "/tmp/countersteer-photo-XXXXXX";
     dir = mkdtemp(t);
     pictures = dir / "pictures";  // fresh: made by the game
     out = dir / (std::string(tag) + ".out");
-    std::ofstream(dir / "photo.txt") << kScript;
+    std::ofstream(dir / "photo.txt") << script;
   }
   ~GameRun() {
     game.reset();
@@ -58,7 +76,7 @@ struct GameRun {
     const char* d = std::getenv("DISPLAY");
     if (window && !(d && *d)) cmd += "xvfb-run -a -s '-screen 0 1280x720x24' ";
     cmd += "'" COUNTERSTEER_BIN "' " + std::string(window ? "" : "--headless ") + "--data-dir '" + (dir / "data").string() +
-           "' --track track_1 --seconds 60 --script '" + (dir / "photo.txt").string() + "' >'" + out.string() +
+           "' " + where + " --script '" + (dir / "photo.txt").string() + "' >'" + out.string() +
            "' 2>&1";
     game.emplace(cmd);
   }
@@ -121,6 +139,44 @@ TEST(PhotoWindow, TwoPicturesOfTheWindowWithTheWatermarkAndTheClockFrozenMeanwhi
       ASSERT_NEAR(p.b, m.b, 1 / 255.f) << x << "," << y;
     }
   EXPECT_GT(opaque, 100);
+}
+
+// The dump's lines that start with `key` ("camera=", "cursor=", "timeScale="), in order.
+std::vector<std::string> Lines(const std::string& out, const std::string& key) {
+  std::vector<std::string> found;
+  size_t at = 0;
+  while ((at = out.find("\n" + key, at)) != std::string::npos) {
+    const size_t end = out.find('\n', at + 1);
+    found.push_back(out.substr(at + 1, end - at - 1));
+    at = end;
+  }
+  return found;
+}
+
+TEST(PhotoWindow, InTheGarageAPictureAndTheWayOutLeaveTheShowroomAsItWas) {
+  const char* d = std::getenv("DISPLAY");
+  if (!(d && *d) && std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "no display and no xvfb-run";
+  GameRun run("garage", kGarageScript);
+  run.where = "";
+  run.Start(true);
+  const int code = run.Wait();
+  const std::string out = run.Output();
+  ASSERT_EQ(code, 0) << out;
+  const auto camera = Lines(out, "camera="), cursor = Lines(out, "cursor="), clock = Lines(out, "timeScale=");
+  ASSERT_EQ(camera.size(), 3u) << out;
+  ASSERT_EQ(cursor.size(), 3u) << out;
+  ASSERT_EQ(clock.size(), 3u) << out;
+  EXPECT_EQ(camera[0].rfind("camera=Showroom/Showroom_Camera ", 0), 0u) << camera[0];
+  EXPECT_NE(camera[1], camera[0]) << "the rig holds the camera in photo mode";
+  EXPECT_EQ(camera[2], camera[0]);
+  EXPECT_EQ(cursor[2], cursor[0]);
+  EXPECT_EQ(clock[0], "timeScale=1");
+  EXPECT_EQ(clock[1], "timeScale=0");
+  EXPECT_EQ(clock[2], "timeScale=1");
+  engine::Texture2D picture;
+  ASSERT_TRUE(picture.LoadFromFile((run.pictures / "Countersteer" / "screenshot (1).png").string())) << out;
+  EXPECT_EQ(picture.width(), 1280);
+  EXPECT_EQ(picture.height(), 720);
 }
 
 TEST(PhotoWindow, HeadlessTheSameScriptWritesNoPictureAndSaysWhy) {

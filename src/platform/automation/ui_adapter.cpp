@@ -9,7 +9,9 @@
 #include "platform/automation/ui_driver.h"
 #include "platform/core/objects.h"
 #include "platform/core/time.h"
+#include "platform/core/transform.h"
 #include "platform/core/world.h"
+#include "platform/system/screen.h"
 #include "platform/ui/dropdown.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/graphic.h"
@@ -144,6 +146,20 @@ class WidgetDriver : public UiDriver {
 
   std::string dump() override {
     std::string out = "timeScale=" + Number(Time::timeScale) + "\n";
+    // Where the view is and whether the pointer shows, so a script can check that a screen that
+    // borrowed them (photo mode) gave them back.
+    if (GameObject* cam = FindWithTag("MainCamera")) {
+      const Vec3 p = cam->transform().position(), e = cam->transform().eulerAngles();
+      // Degrees in [0, 360) as printed: a roll a hair below 360 reads as 0.00, not 360.00.
+      auto deg = [](float a) { return a >= 359.995f ? 0.f : a; };
+      char buf[160];
+      std::snprintf(buf, sizeof buf, " position=%.3f,%.3f,%.3f euler=%.2f,%.2f,%.2f\n", p.x, p.y, p.z, deg(e.x), deg(e.y),
+                    deg(e.z));
+      out += "camera=" + cam->path() + buf;
+    } else {
+      out += "camera=none\n";
+    }
+    out += std::string("cursor=") + (GetScreen().cursorVisible() ? "shown" : "hidden") + "\n";
     for (Scene* s : World::get().loadedScenes())
       for (GameObject* r : s->GetRootGameObjects()) dumpTree(*r, 0, out);
     for (GameObject* r : World::get().dontDestroyScene().GetRootGameObjects()) dumpTree(*r, 0, out);
