@@ -47,6 +47,11 @@ Race& Shared(const std::string& track) {
     o.vsync = false;
     // Samples of multisampling (the quality presets choose it): CS_BENCH_MSAA, default 4.
     if (const char* m = std::getenv("CS_BENCH_MSAA")) o.msaa = std::atoi(m);
+    // The rest of a preset: CS_BENCH_RENDER_SCALE (3D pixels per window pixel), CS_BENCH_SHADOW_SIZE
+    // (texels per side), CS_BENCH_SHADOW_TAPS (1 or 4). Unset, the engine's defaults (the middle preset).
+    if (const char* v = std::getenv("CS_BENCH_RENDER_SCALE")) QualitySettings::renderScale = static_cast<float>(std::atof(v));
+    if (const char* v = std::getenv("CS_BENCH_SHADOW_SIZE")) QualitySettings::shadowResolution = std::atoi(v);
+    if (const char* v = std::getenv("CS_BENCH_SHADOW_TAPS")) QualitySettings::shadowSamples = std::atoi(v);
     rc.window = CreateWindowBackend(o, rc.error);
     if (!rc.window) return rc;
     Engine::SetBackend(rc.window.get());

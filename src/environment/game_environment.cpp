@@ -12,6 +12,7 @@
 #include "platform/core/objects.h"
 #include "platform/core/time.h"
 #include "platform/locale/localization.h"
+#include "platform/render/light.h"
 #include "platform/scene/resources.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/storage/stores.h"
@@ -274,14 +275,25 @@ void GameEnvironment::SetPCSetting(PCQSettings pcSet) {
   PC_Setting = pcSet;
   int samples = 8;
   float particles = 1.f;
+  // What the renderer spends besides multisampling: the shadow map's texels per side, its
+  // lookups per pixel, the 3D view's share of the window's pixels and the point lights per
+  // pixel. Medium, the first start's preset, is what a software GL driver holds.
+  int shadowTexels = 2048, shadowTaps = 4, lights = 8;
+  float scale = 1.f;
   switch (pcSet) {
     case PCQSettings::Hi: samples = 4, particles = 0.75f; break;
-    case PCQSettings::Medium: samples = 2, particles = 0.5f; break;
-    case PCQSettings::Low: samples = 0, particles = 0.25f; break;
-    case PCQSettings::SwitchMedium: samples = 0, particles = 0.5f; break;
+    case PCQSettings::Medium: samples = 2, particles = 0.5f, shadowTexels = 1024, scale = 0.75f; break;
+    case PCQSettings::Low:
+      samples = 0, particles = 0.25f, shadowTexels = 1024, shadowTaps = 1, scale = 0.5f, lights = 4;
+      break;
+    case PCQSettings::SwitchMedium: samples = 0, particles = 0.5f, shadowTexels = 1024, scale = 0.75f; break;
     default: break;  // Ultra and values of a newer build
   }
   engine::GetScreen().SetAntiAliasing(samples);
+  engine::QualitySettings::shadowResolution = shadowTexels;
+  engine::QualitySettings::shadowSamples = shadowTaps;
+  engine::QualitySettings::renderScale = scale;
+  engine::QualitySettings::pixelLightCount = lights;
   ParticleSettings = particles;
   OnApplyCameraQuality.Invoke();
 }

@@ -8,6 +8,7 @@
 #include "env_fixture.h"
 #include "environment/pref_keys.h"
 #include "platform/audio/audio_source.h"
+#include "platform/render/light.h"
 #include "support/event_watcher.h"
 #include "support/log_capture.h"
 
@@ -166,24 +167,36 @@ TEST_F(GameEnvironmentTest, DesktopStartAppliesPresetResolutionAndWindowMode) {
   }
 }
 
-TEST_F(GameEnvironmentTest, DesktopPresetsSetAntiAliasingAndParticles) {
+TEST_F(GameEnvironmentTest, DesktopPresetsSetAntiAliasingParticlesAndRenderCost) {
   struct Case {
     PCQSettings preset;
     int samples;
     float particles;
+    int shadowTexels, shadowTaps;
+    float renderScale;
+    int lights;
   };
-  const Case cases[] = {{PCQSettings::Ultra, 8, 1.f},        {PCQSettings::Hi, 4, 0.75f},
-                        {PCQSettings::Medium, 2, 0.5f},      {PCQSettings::Low, 0, 0.25f},
-                        {PCQSettings::SwitchMedium, 0, 0.5f}, {static_cast<PCQSettings>(9), 8, 1.f}};
+  const Case cases[] = {{PCQSettings::Ultra, 8, 1.f, 2048, 4, 1.f, 8},
+                        {PCQSettings::Hi, 4, 0.75f, 2048, 4, 1.f, 8},
+                        {PCQSettings::Medium, 2, 0.5f, 1024, 4, 0.75f, 8},
+                        {PCQSettings::Low, 0, 0.25f, 1024, 1, 0.5f, 4},
+                        {PCQSettings::SwitchMedium, 0, 0.5f, 1024, 4, 0.75f, 8},
+                        {static_cast<PCQSettings>(9), 8, 1.f, 2048, 4, 1.f, 8}};
   cstest::EventWatcher events;
   events.watch(GameEnvironment::OnApplyCameraQuality, "camera");
   for (const Case& c : cases) {
     GameEnvironment::SetPCSetting(c.preset);
+    const int p = static_cast<int>(c.preset);
     EXPECT_EQ(GameEnvironment::PC_Setting, c.preset);
-    EXPECT_EQ(screen.antiAliasing(), c.samples) << static_cast<int>(c.preset);
-    EXPECT_EQ(GameEnvironment::ParticleSettings, c.particles) << static_cast<int>(c.preset);
+    EXPECT_EQ(screen.antiAliasing(), c.samples) << p;
+    EXPECT_EQ(GameEnvironment::ParticleSettings, c.particles) << p;
+    EXPECT_EQ(engine::QualitySettings::shadowResolution, c.shadowTexels) << p;
+    EXPECT_EQ(engine::QualitySettings::shadowSamples, c.shadowTaps) << p;
+    EXPECT_EQ(engine::QualitySettings::renderScale, c.renderScale) << p;
+    EXPECT_EQ(engine::QualitySettings::pixelLightCount, c.lights) << p;
   }
   EXPECT_EQ(events.count("camera"), 6);
+  engine::QualitySettings::Reset();
 }
 
 TEST_F(GameEnvironmentTest, SettingsAreReadBackAndVolumesStored) {

@@ -45,4 +45,11 @@ void RenderSettings::Reset() {
   cloudCover = 0.35f;
 }
 
+void QualitySettings::Reset() {
+  shadowResolution = 1024;
+  shadowSamples = 4;
+  renderScale = 0.75f;
+  pixelLightCount = 8;
+}
+
 }  // namespace engine

@@ -56,4 +56,15 @@ struct RenderSettings {
   static void Reset();
 };
 
+// What the renderer spends on a frame, set by the game's quality presets (multisampling is the
+// screen's, `Screen::SetAntiAliasing`). The defaults are the middle preset's, which the software
+// GL driver holds at 1280x720.
+struct QualitySettings {
+  static inline int shadowResolution = 1024;  // texels per side of the sun's shadow map, 256..4096
+  static inline int shadowSamples = 4;        // filtered lookups per pixel: 4 a soft tent over 3x3 texels, 1 a 2x2 edge
+  static inline float renderScale = 0.75f;    // 3D view's pixels per window pixel, 0.5..1; the interface stays sharp
+  static inline int pixelLightCount = 8;      // point lights shading a pixel (the nearest to the camera), 0..8
+  static void Reset();
+};
+
 }  // namespace engine

@@ -33,12 +33,6 @@ void UniformLinear(GLint loc, const Color& c, float k = 1.f) {
 
 uint8_t Byte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); }
 
-void SetVert(GpuVertex& v, const Vec3& p, float u, float w, const Color& c) {
-  v.pos[0] = p.x; v.pos[1] = p.y; v.pos[2] = p.z;
-  v.normal[0] = 0; v.normal[1] = 1; v.normal[2] = 0;
-  v.uv[0] = u; v.uv[1] = w;
-  v.color[0] = Byte(c.r); v.color[1] = Byte(c.g); v.color[2] = Byte(c.b); v.color[3] = Byte(c.a);
-}
 
 }  // namespace
 
@@ -85,7 +79,14 @@ bool SceneRenderer::init(std::string& error) {
   u_.skyTop = glGetUniformLocation(lit_, "uSkyTop");
   u_.skyHorizon = glGetUniformLocation(lit_, "uSkyHorizon");
   u_.skyGround = glGetUniformLocation(lit_, "uSkyGround");
+  u_.shadowTaps = glGetUniformLocation(lit_, "uShadowTaps");
 #undef LOC
+  auto skyLoc = [this](const char* n) { return glGetUniformLocation(sky_, n); };
+  sky_u_ = {skyLoc("uInvViewProj"), skyLoc("uSkyTop"),   skyLoc("uSkyHorizon"), skyLoc("uSkyGround"),
+            skyLoc("uSunDir"),      skyLoc("uSunColor"), skyLoc("uExposure"),   skyLoc("uClouds"),
+            skyLoc("uCloudShift"),  skyLoc("uFogMode"),  skyLoc("uFogColor"),   skyLoc("uCloudTex")};
+  glUseProgram(sky_);
+  glUniform1i(sky_u_.cloudTex, 0);
   glUseProgram(lit_);
   glUniform1i(u_.mainTex, 0);
   glUniform1i(u_.shadowMap, 1);
@@ -102,24 +103,8 @@ bool SceneRenderer::init(std::string& error) {
   SetVertexLayout();
   glBindVertexArray(0);
 
-  glGenTextures(1, &shadowTex_);
-  glBindTexture(GL_TEXTURE_2D, shadowTex_);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize_, shadowSize_, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
-               nullptr);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-  glGenFramebuffers(1, &shadowFbo_);
-  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
-  glDrawBuffer(GL_NONE);
-  glReadBuffer(GL_NONE);
-  bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  if (!ok) {
+  makeCloudTexture();
+  if (!ensureShadowMap(QualitySettings::shadowResolution)) {
     error = "shadow framebuffer incomplete";
     return false;
   }
@@ -140,12 +125,74 @@ void SceneRenderer::shutdown() {
   if (streamVao_) glDeleteVertexArrays(1, &streamVao_);
   if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
   if (shadowTex_) glDeleteTextures(1, &shadowTex_);
-  instanceVbo_ = streamVbo_ = skyVao_ = streamVao_ = shadowFbo_ = shadowTex_ = 0;
+  if (cloudTex_) glDeleteTextures(1, &cloudTex_);
+  instanceVbo_ = streamVbo_ = skyVao_ = streamVao_ = shadowFbo_ = shadowTex_ = cloudTex_ = 0;
+  shadowSize_ = 0;
 }
 
-void SceneRenderer::collect(Camera& cam, const CameraFrustum& f, FrameStats& stats) {
+bool SceneRenderer::ensureShadowMap(int size) {
+  // A power of two the driver can hold; the presets ask for 1024 or 2048.
+  int want = 256;
+  while (want < size && want < 4096) want *= 2;
+  if (want == shadowSize_ && shadowTex_) return true;
+  if (!shadowTex_) glGenTextures(1, &shadowTex_);
+  glBindTexture(GL_TEXTURE_2D, shadowTex_);
+  // 16 bits: the sun's box is a few hundred metres deep, so a step is a few millimetres, well
+  // under the bias; 24 bits would be stored in 32 and double the map's memory.
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, want, want, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  if (!shadowFbo_) glGenFramebuffers(1, &shadowFbo_);
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
+  glDrawBuffer(GL_NONE);
+  glReadBuffer(GL_NONE);
+  const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  shadowSize_ = want;
+  return ok;
+}
+
+void SceneRenderer::makeCloudTexture() {
+  // Smooth value noise, tiling every 64 cells of 4 texels: the sky reads it twice instead of
+  // hashing eight lattice points per pixel, which a software rasteriser pays for on every
+  // pixel of sky.
+  constexpr int kSize = 256, kCell = 4, kCells = kSize / kCell;
+  auto lattice = [](int x, int y) {
+    uint32_t h = static_cast<uint32_t>(x % kCells) * 374761393u + static_cast<uint32_t>(y % kCells) * 668265263u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    return static_cast<float>((h ^ (h >> 16)) & 0xffff) / 65535.f;
+  };
+  std::vector<uint8_t> px(kSize * kSize);
+  for (int y = 0; y < kSize; ++y)
+    for (int x = 0; x < kSize; ++x) {
+      const int cx = x / kCell, cy = y / kCell;
+      float fx = static_cast<float>(x % kCell) / kCell, fy = static_cast<float>(y % kCell) / kCell;
+      fx = fx * fx * (3 - 2 * fx);
+      fy = fy * fy * (3 - 2 * fy);
+      const float a = lattice(cx, cy), b = lattice(cx + 1, cy), c = lattice(cx, cy + 1), d = lattice(cx + 1, cy + 1);
+      const float v = (a + (b - a) * fx) + ((c + (d - c) * fx) - (a + (b - a) * fx)) * fy;
+      px[static_cast<size_t>(y) * kSize + x] = Byte(v);
+    }
+  glGenTextures(1, &cloudTex_);
+  glBindTexture(GL_TEXTURE_2D, cloudTex_);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kSize, kSize, 0, GL_RED, GL_UNSIGNED_BYTE, px.data());
+  glGenerateMipmap(GL_TEXTURE_2D);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+}
+
+void SceneRenderer::collect(Camera& cam, const CameraFrustum& f, const CameraFrustum* light, FrameStats& stats) {
   auto started = std::chrono::steady_clock::now();
   items_.clear();
+  casters_.clear();
   Vec3 camPos = cam.transform().position();
   for (MeshRenderer* r : RenderWorld::renderers()) {
     if (!r->isActiveAndEnabled()) continue;
@@ -155,29 +202,42 @@ void SceneRenderer::collect(Camera& cam, const CameraFrustum& f, FrameStats& sta
     if (!mf) continue;
     const std::shared_ptr<Mesh>& mesh = mf->mesh();
     if (!mesh || mesh->indices.empty()) continue;
-    Mat4 model = r->transform().localToWorldMatrix();
-    Bounds wb = mesh->bounds().Transformed(model);
-    if (!f.Intersects(wb)) {
+    const Bounds wb = r->bounds();
+    const bool seen = f.Intersects(wb);
+    // Casters are found in the sun's own volume: one beside or behind the camera can still
+    // throw its shadow into view, and one far down the road cannot, whatever the camera sees.
+    const bool casts = light && r->castShadows && light->Intersects(wb);
+    if (!seen && !casts) {
       ++stats.culled;
       continue;
     }
-    float dist = (wb.center() - camPos).length();
-    // Distance to the box itself: the chunk under the camera is near whatever its centre.
-    Vec3 q{std::clamp(camPos.x, wb.min.x, wb.max.x), std::clamp(camPos.y, wb.min.y, wb.max.y),
-           std::clamp(camPos.z, wb.min.z, wb.max.z)};
-    const uint16_t band = static_cast<uint16_t>(std::min((q - camPos).length() / 30.f, 60000.f));
-    auto addItem = [&](const MaterialPtr* mref) {
-      Material* m = mref && *mref ? mref->get() : Material::Default().get();
-      uint8_t pass = m->blend == BlendMode::Opaque ? 0 : (m->blend == BlendMode::Transparent ? 1 : 2);
-      items_.push_back({mesh.get(), const_cast<std::shared_ptr<Mesh>*>(&mesh), m, mref, model, dist,
-                        r->castShadows, pass, band});
-    };
-    if (r->sharedMaterials.empty())
-      addItem(nullptr);
-    else
-      // Every material draws the mesh once: a second, transparent material
-      // lays an overlay (dirt, decals) over the first.
-      for (const MaterialPtr& m : r->sharedMaterials) addItem(&m);
+    const Mat4& model = r->transform().worldMatrix();
+    auto* meshRef = const_cast<std::shared_ptr<Mesh>*>(&mesh);
+    bool opaqueShown = false;
+    if (seen) {
+      float dist = (wb.center() - camPos).length();
+      // Distance to the box itself: the chunk under the camera is near whatever its centre.
+      Vec3 q{std::clamp(camPos.x, wb.min.x, wb.max.x), std::clamp(camPos.y, wb.min.y, wb.max.y),
+             std::clamp(camPos.z, wb.min.z, wb.max.z)};
+      const uint16_t band = static_cast<uint16_t>(std::min((q - camPos).length() / 30.f, 60000.f));
+      auto addItem = [&](const MaterialPtr* mref) {
+        Material* m = mref && *mref ? mref->get() : Material::Default().get();
+        uint8_t pass = m->blend == BlendMode::Opaque ? 0 : (m->blend == BlendMode::Transparent ? 1 : 2);
+        opaqueShown = opaqueShown || pass == 0;
+        items_.push_back({mesh.get(), meshRef, m, mref, model, dist, pass, band});
+      };
+      if (r->sharedMaterials.empty())
+        addItem(nullptr);
+      else
+        // Every material draws the mesh once: a second, transparent material
+        // lays an overlay (dirt, decals) over the first.
+        for (const MaterialPtr& m : r->sharedMaterials) addItem(&m);
+    } else {
+      for (const MaterialPtr& m : r->sharedMaterials) opaqueShown = opaqueShown || !m || m->blend == BlendMode::Opaque;
+      opaqueShown = opaqueShown || r->sharedMaterials.empty();
+    }
+    // Only what is drawn opaque casts (a glass pane or a decal does not).
+    if (casts && opaqueShown) casters_.push_back({mesh.get(), meshRef, model});
   }
   // Opaque: near to far in 30 m bands (what is drawn first hides what is behind it from the
   // shader), within a band by material then mesh so equal draws merge into one instanced
@@ -193,21 +253,43 @@ void SceneRenderer::collect(Camera& cam, const CameraFrustum& f, FrameStats& sta
     }
     return a->distance > b->distance;
   });
+  // Depth does not care for materials: casters merge by mesh alone.
+  std::sort(casters_.begin(), casters_.end(), [](const Caster& a, const Caster& b) { return a.meshKey < b.meshKey; });
   stats.prepareMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
 }
 
-void SceneRenderer::flushInstances(GpuMesh* gm, size_t count, FrameStats& stats) {
-  if (!gm || count == 0 || gm->indexCount == 0) return;
+void SceneRenderer::uploadInstances() {
+  if (batches_.empty()) return;
+  // One upload for the whole pass: a buffer respecified per draw costs the driver an
+  // allocation each time, and a software driver keeps every one alive until the frame is done.
   glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * 64), nullptr, GL_STREAM_DRAW);
-  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(count * 64), instanceData_.data());
-  glBindVertexArray(gm->vao);
-  glDrawElementsInstanced(GL_TRIANGLES, gm->indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
-  stats.drawCalls += 1;
-  stats.triangles += static_cast<int>(gm->indexCount / 3 * count);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceData_.size() * sizeof(float)), instanceData_.data(),
+               GL_STREAM_DRAW);
 }
 
-void SceneRenderer::shadowPass(Camera& cam, const Mat4& lightViewProj, FrameStats& stats) {
+void SceneRenderer::drawBatches(bool withMaterials, FrameStats& stats) {
+  if (batches_.empty()) return;
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+  const Material* current = nullptr;
+  uint64_t version = 0;
+  for (const Batch& b : batches_) {
+    if (withMaterials && (b.material != current || b.material->version() != version)) {
+      setMaterial(*b.material);
+      current = b.material;
+      version = b.material->version();
+    }
+    glBindVertexArray(b.gpu->vao);
+    const size_t base = static_cast<size_t>(b.first) * 64;
+    for (int c = 0; c < 4; ++c)
+      glVertexAttribPointer(4 + c, 4, GL_FLOAT, GL_FALSE, 64, reinterpret_cast<void*>(base + 16 * static_cast<size_t>(c)));
+    glDrawElementsInstanced(GL_TRIANGLES, b.gpu->indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(b.count));
+    stats.drawCalls += 1;
+    stats.triangles += static_cast<int>(b.gpu->indexCount / 3 * b.count);
+  }
+  glBindVertexArray(0);
+}
+
+void SceneRenderer::shadowPass(const Mat4& lightViewProj, FrameStats& stats) {
   glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
   glViewport(0, 0, shadowSize_, shadowSize_);
   glDisable(GL_SCISSOR_TEST);
@@ -218,24 +300,25 @@ void SceneRenderer::shadowPass(Camera& cam, const Mat4& lightViewProj, FrameStat
   glPolygonOffset(1.5f, 3.f);
   glUseProgram(depth_);
   glUniformMatrix4fv(glGetUniformLocation(depth_, "uLightViewProj"), 1, GL_FALSE, lightViewProj.m);
-  // Shadow casters grouped by mesh only: the material does not matter for depth.
+  batches_.clear();
+  instanceData_.clear();
   const Mesh* current = nullptr;
   GpuMesh* gm = nullptr;
-  size_t n = 0;
-  instanceData_.clear();
-  for (const Item* it : order_) {
-    if (it->pass != 0 || !it->castShadows) continue;
-    if (it->meshKey != current) {
-      flushInstances(gm, n, stats);
-      instanceData_.clear();
-      n = 0;
-      current = it->meshKey;
-      gm = cache_.mesh(*it->mesh, instanceVbo_);
+  for (const Caster& c : casters_) {
+    if (c.meshKey != current) {
+      current = c.meshKey;
+      gm = cache_.mesh(*c.mesh, instanceVbo_);
+      if (gm && gm->indexCount > 0)
+        batches_.push_back({gm, nullptr, static_cast<uint32_t>(instanceData_.size() / 16), 0});
+      else
+        gm = nullptr;
     }
-    instanceData_.insert(instanceData_.end(), it->model.m, it->model.m + 16);
-    ++n;
+    if (!gm) continue;
+    instanceData_.insert(instanceData_.end(), c.model.m, c.model.m + 16);
+    ++batches_.back().count;
   }
-  flushInstances(gm, n, stats);
+  uploadInstances();
+  drawBatches(false, stats);
   glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
@@ -263,6 +346,33 @@ void SceneRenderer::setMaterial(const Material& m) {
       glBlendFunc(GL_SRC_ALPHA, GL_ONE);
       glDepthMask(GL_FALSE);
       break;
+  }
+}
+
+void SceneRenderer::setPointLights(const Vec3& camPos) {
+  // The nearest to the camera, as many as the quality allows (at most eight).
+  nearLights_.clear();
+  for (Light* l : RenderWorld::lights())
+    if (l->type == LightType::Point && l->isActiveAndEnabled())
+      nearLights_.push_back({(l->transform().position() - camPos).sqrLength(), l});
+  const size_t keep = std::min<size_t>(nearLights_.size(), static_cast<size_t>(std::clamp(QualitySettings::pixelLightCount, 0, 8)));
+  std::partial_sort(nearLights_.begin(), nearLights_.begin() + static_cast<std::ptrdiff_t>(keep), nearLights_.end(),
+                    [](const auto& a, const auto& b) { return a.first < b.first; });
+  float pos[32] = {};
+  float col[24] = {};
+  int pc = 0;
+  for (size_t i = 0; i < keep; ++i) {
+    const Light* l = nearLights_[i].second;
+    Vec3 p = l->transform().position();
+    pos[pc * 4] = p.x; pos[pc * 4 + 1] = p.y; pos[pc * 4 + 2] = p.z; pos[pc * 4 + 3] = std::max(0.01f, l->range);
+    col[pc * 3] = Linear(l->color.r) * l->intensity; col[pc * 3 + 1] = Linear(l->color.g) * l->intensity;
+    col[pc * 3 + 2] = Linear(l->color.b) * l->intensity;
+    ++pc;
+  }
+  glUniform1i(u_.pointCount, pc);
+  if (pc) {
+    glUniform4fv(u_.pointPos, pc, pos);
+    glUniform3fv(u_.pointColor, pc, col);
   }
 }
 
@@ -296,82 +406,56 @@ void SceneRenderer::drawItems(Camera& cam, const Mat4& viewProj, const Mat4& lig
   UniformLinear(u_.skyTop, RenderSettings::skyTopColor);
   UniformLinear(u_.skyHorizon, RenderSettings::skyHorizonColor);
   UniformLinear(u_.skyGround, RenderSettings::groundColor);
-  // Up to eight point lights, in the order they were enabled.
-  float pos[32] = {};
-  float col[24] = {};
-  int pc = 0;
-  for (Light* l : RenderWorld::lights()) {
-    if (pc == 8) break;
-    if (l->type != LightType::Point || !l->isActiveAndEnabled()) continue;
-    Vec3 p = l->transform().position();
-    pos[pc * 4] = p.x; pos[pc * 4 + 1] = p.y; pos[pc * 4 + 2] = p.z; pos[pc * 4 + 3] = std::max(0.01f, l->range);
-    col[pc * 3] = Linear(l->color.r) * l->intensity; col[pc * 3 + 1] = Linear(l->color.g) * l->intensity;
-    col[pc * 3 + 2] = Linear(l->color.b) * l->intensity;
-    ++pc;
-  }
-  glUniform1i(u_.pointCount, pc);
-  if (pc) {
-    glUniform4fv(u_.pointPos, pc, pos);
-    glUniform3fv(u_.pointColor, pc, col);
-  }
+  setPointLights(cp);
+  glUniform1i(u_.shadowTaps, QualitySettings::shadowSamples <= 1 ? 1 : 4);
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, shadowTex_);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
 
-  const Material* currentMat = nullptr;
-  const Mesh* currentMesh = nullptr;
-  uint64_t currentVersion = 0;
-  GpuMesh* gm = nullptr;
-  size_t n = 0;
+  batches_.clear();
   instanceData_.clear();
-  bool receive = true;
   glUniform1i(u_.receive, 1);
+  const Item* prev = nullptr;
   for (const Item* it : order_) {
     if ((it->pass != 0) != blended) continue;
     // Transparent and additive draws are not merged: they must keep their order.
-    bool same = it->pass == 0 && it->material == currentMat && it->meshKey == currentMesh &&
-                it->material->version() == currentVersion;
+    const bool same = prev && it->pass == 0 && it->material == prev->material && it->meshKey == prev->meshKey;
     if (!same) {
-      flushInstances(gm, n, stats);
-      instanceData_.clear();
-      n = 0;
-      if (it->material != currentMat || it->material->version() != currentVersion) {
-        setMaterial(*it->material);
-        currentMat = it->material;
-        currentVersion = it->material->version();
-      }
-      currentMesh = it->meshKey;
-      gm = cache_.mesh(*it->mesh, instanceVbo_);
+      GpuMesh* gm = cache_.mesh(*it->mesh, instanceVbo_);
+      prev = nullptr;
+      if (!gm || gm->indexCount == 0) continue;
+      batches_.push_back({gm, it->material, static_cast<uint32_t>(instanceData_.size() / 16), 0});
+      prev = it;
     }
     instanceData_.insert(instanceData_.end(), it->model.m, it->model.m + 16);
-    ++n;
+    ++batches_.back().count;
   }
-  flushInstances(gm, n, stats);
-  (void)receive;
+  uploadInstances();
+  drawBatches(true, stats);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
 }
 
 void SceneRenderer::drawSky(const Mat4& invViewProj) {
   glUseProgram(sky_);
-  auto loc = [this](const char* n) { return glGetUniformLocation(sky_, n); };
-  glUniformMatrix4fv(loc("uInvViewProj"), 1, GL_FALSE, invViewProj.m);
-  const Color &t = RenderSettings::skyTopColor, &h = RenderSettings::skyHorizonColor, &g = RenderSettings::groundColor;
-  UniformLinear(loc("uSkyTop"), t);
-  UniformLinear(loc("uSkyHorizon"), h);
-  UniformLinear(loc("uSkyGround"), g);
+  glUniformMatrix4fv(sky_u_.invViewProj, 1, GL_FALSE, invViewProj.m);
+  UniformLinear(sky_u_.skyTop, RenderSettings::skyTopColor);
+  UniformLinear(sky_u_.skyHorizon, RenderSettings::skyHorizonColor);
+  UniformLinear(sky_u_.skyGround, RenderSettings::groundColor);
   Light* sun = Light::sun();
   Vec3 toSun = sun ? -(sun->transform().forward()).normalized() : Vec3{0, 1, 0};
   Color sc = sun ? sun->color : Color::black();
-  glUniform3f(loc("uSunDir"), toSun.x, toSun.y, toSun.z);
-  UniformLinear(loc("uSunColor"), sc);
-  glUniform1f(loc("uExposure"), RenderSettings::exposure);
-  glUniform1f(loc("uClouds"), std::clamp(RenderSettings::cloudCover, 0.f, 1.f));
+  glUniform3f(sky_u_.sunDir, toSun.x, toSun.y, toSun.z);
+  UniformLinear(sky_u_.sunColor, sc);
+  glUniform1f(sky_u_.exposure, RenderSettings::exposure);
+  glUniform1f(sky_u_.clouds, std::clamp(RenderSettings::cloudCover, 0.f, 1.f));
   // Clouds drift with real time, slowly enough to read as weather.
-  glUniform1f(loc("uCloudShift"), static_cast<float>(std::fmod(SkyClock(), 4000.0) * 0.004));
-  glUniform1i(loc("uFogMode"), static_cast<int>(RenderSettings::fogMode));
-  UniformLinear(loc("uFogColor"), RenderSettings::fogColor);
+  glUniform1f(sky_u_.cloudShift, static_cast<float>(std::fmod(SkyClock(), 4000.0) * 0.004));
+  glUniform1i(sky_u_.fogMode, static_cast<int>(RenderSettings::fogMode));
+  UniformLinear(sky_u_.fogColor, RenderSettings::fogColor);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, cloudTex_);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
@@ -379,99 +463,6 @@ void SceneRenderer::drawSky(const Mat4& invViewProj) {
   glBindVertexArray(skyVao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   glDepthMask(GL_TRUE);
-}
-
-void SceneRenderer::drawParticlesAndTrails(Camera& cam, const Mat4& viewProj, FrameStats& stats) {
-  Quat cq = cam.transform().rotation();
-  Vec3 right = cq * Vec3::right(), up = cq * Vec3::up();
-  Vec3 camPos = cam.transform().position();
-  glUseProgram(unlit_);
-  glUniformMatrix4fv(glGetUniformLocation(unlit_, "uViewProj"), 1, GL_FALSE, viewProj.m);
-  GLint mode = glGetUniformLocation(unlit_, "uMode");
-  glEnable(GL_BLEND);
-  glDepthMask(GL_FALSE);
-  glEnable(GL_DEPTH_TEST);
-  glBindVertexArray(streamVao_);
-  glBindBuffer(GL_ARRAY_BUFFER, streamVbo_);
-  auto flush = [&]() {
-    if (stream_.empty()) return;
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(stream_.size() * sizeof(GpuVertex)), stream_.data(),
-                 GL_STREAM_DRAW);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(stream_.size()));
-    stats.drawCalls += 1;
-    stats.triangles += static_cast<int>(stream_.size() / 3);
-    stream_.clear();
-  };
-  auto bindLook = [&](const Material* m, int fallbackMode) {
-    std::shared_ptr<Texture> tex = m ? m->mainTexture() : nullptr;
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, cache_.texture(tex));
-    glUniform1i(mode, tex ? 0 : fallbackMode);
-    if (m && m->blend == BlendMode::Additive)
-      glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    else
-      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  };
-
-  // Trails first: they lie on the ground under the smoke.
-  for (TrailRenderer* t : RenderWorld::trails()) {
-    if (!t->isActiveAndEnabled() || t->pointCount() < 2) continue;
-    if (!(cam.cullingMask & (1 << (t->gameObject()->layer & 31)))) continue;
-    bindLook(t->material.get(), 2);
-    Color base = t->material ? t->material->color() : t->color;
-    if (t->material) base = {base.r * t->color.r, base.g * t->color.g, base.b * t->color.b, base.a * t->color.a};
-    const auto& pts = t->points();
-    for (size_t i = 1; i < pts.size(); ++i) {
-      const TrailPoint &a = pts[i - 1], &b = pts[i];
-      if (b.breakBefore) continue;
-      Vec3 dir = b.position - a.position;
-      if (dir.sqrLength() < 1e-8f) continue;
-      Vec3 sideA = Vec3::Cross(a.normal, dir).normalized() * (a.width * 0.5f);
-      Vec3 sideB = Vec3::Cross(b.normal, dir).normalized() * (b.width * 0.5f);
-      Color ca{base.r, base.g, base.b, base.a * a.alpha}, cb{base.r, base.g, base.b, base.a * b.alpha};
-      GpuVertex q[6];
-      SetVert(q[0], a.position - sideA, 0, 0, ca);
-      SetVert(q[1], a.position + sideA, 1, 0, ca);
-      SetVert(q[2], b.position + sideB, 1, 1, cb);
-      q[3] = q[0];
-      q[4] = q[2];
-      SetVert(q[5], b.position - sideB, 0, 1, cb);
-      stream_.insert(stream_.end(), q, q + 6);
-    }
-    flush();
-  }
-
-  for (ParticleSystem* ps : RenderWorld::particleSystems()) {
-    if (!ps->isActiveAndEnabled() || ps->particleCount() == 0) continue;
-    if (!(cam.cullingMask & (1 << (ps->gameObject()->layer & 31)))) continue;
-    bindLook(ps->material.get(), 1);
-    Color tint = ps->material ? ps->material->color() : Color::white();
-    bool local = ps->simulationSpace == SimulationSpace::Local;
-    Mat4 toWorld = local ? ps->transform().localToWorldMatrix() : Mat4{};
-    for (const Particle& p : ps->particles()) {
-      float t = p.age / p.lifetime;
-      float size = p.size * (1 + (ps->endSizeMultiplier - 1) * t) * 0.5f;
-      const Color& e = ps->endColor;
-      Color c{p.color.r * (1 + (e.r - 1) * t) * tint.r, p.color.g * (1 + (e.g - 1) * t) * tint.g,
-              p.color.b * (1 + (e.b - 1) * t) * tint.b, p.color.a * (1 + (e.a - 1) * t) * tint.a};
-      Vec3 centre = local ? toWorld.transformPoint(p.position) : p.position;
-      if (Vec3::Dot(centre - camPos, cq * Vec3::forward()) < 0) continue;  // behind the camera
-      float cs = std::cos(p.rotation) * size, sn = std::sin(p.rotation) * size;
-      Vec3 ax = right * cs + up * sn, ay = up * cs - right * sn;
-      GpuVertex q[6];
-      SetVert(q[0], centre - ax - ay, 0, 0, c);
-      SetVert(q[1], centre + ax - ay, 1, 0, c);
-      SetVert(q[2], centre + ax + ay, 1, 1, c);
-      q[3] = q[0];
-      q[4] = q[2];
-      SetVert(q[5], centre - ax + ay, 0, 1, c);
-      stream_.insert(stream_.end(), q, q + 6);
-    }
-    flush();
-  }
-  glDepthMask(GL_TRUE);
-  glDisable(GL_BLEND);
-  glBindVertexArray(0);
 }
 
 void SceneRenderer::renderCamera(Camera& cam, GLuint screenFbo, int w, int h, FrameStats& stats) {
@@ -496,12 +487,13 @@ void SceneRenderer::renderCamera(Camera& cam, GLuint screenFbo, int w, int h, Fr
   Mat4 proj = cam.projectionMatrix();
   Mat4 viewProj = proj * view;
   CameraFrustum fr = CameraFrustum::FromMatrix(viewProj);
-  collect(cam, fr, stats);
 
   // The sun's shadow map covers a sphere in front of the camera.
   Light* sun = Light::sun();
-  bool shadows = sun && sun->shadows != LightShadows::None && RenderSettings::shadowDistance > 0;
+  bool shadows = sun && sun->shadows != LightShadows::None && RenderSettings::shadowDistance > 0 &&
+                 ensureShadowMap(QualitySettings::shadowResolution);
   Mat4 lightViewProj;
+  CameraFrustum lightVolume;
   if (shadows) {
     float radius = std::max(1.f, RenderSettings::shadowDistance * 0.5f);
     Vec3 centre = cam.transform().position() + cam.transform().forward() * radius;
@@ -510,14 +502,16 @@ void SceneRenderer::renderCamera(Camera& cam, GLuint screenFbo, int w, int h, Fr
     // Snap the centre to shadow-map texels so edges do not crawl as the camera moves.
     Mat4 lv = ViewMatrix(Vec3{}, lq);
     Vec3 lc = lv.transformPoint(centre);
-    float texel = 2 * radius / shadowSize_;
+    float texel = 2 * radius / static_cast<float>(shadowSize_);
     lc.x = std::floor(lc.x / texel) * texel;
     lc.y = std::floor(lc.y / texel) * texel;
     Vec3 snapped = lv.inverse().transformPoint(lc);
     Vec3 eye = snapped - ldir * (radius * 3);
     lightViewProj = Mat4::Ortho(-radius, radius, -radius, radius, 0.1f, radius * 6) * ViewMatrix(eye, lq);
-    shadowPass(cam, lightViewProj, stats);
+    lightVolume = CameraFrustum::FromMatrix(lightViewProj);
   }
+  collect(cam, fr, shadows ? &lightVolume : nullptr, stats);
+  if (shadows) shadowPass(lightViewProj, stats);
 
   glBindFramebuffer(GL_FRAMEBUFFER, fbo);
   glViewport(vx, vy, vw, vh);

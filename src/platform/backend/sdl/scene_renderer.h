@@ -31,37 +31,61 @@ class SceneRenderer {
     const MaterialPtr* materialRef;
     Mat4 model;
     float distance;  // m from the camera (transparent sorting)
-    bool castShadows;
     uint8_t pass;    // 0 opaque, 1 transparent, 2 additive
     uint16_t band;   // 30 m bands of distance to the bounds, opaque drawn near to far
   };
-  void collect(Camera& cam, const CameraFrustum& f, FrameStats& stats);
-  void shadowPass(Camera& cam, const Mat4& lightViewProj, FrameStats& stats);
+  struct Caster {
+    const Mesh* meshKey;
+    std::shared_ptr<Mesh>* mesh;
+    Mat4 model;
+  };
+  // One instanced draw: `count` model matrices from `first` in the pass's instance buffer.
+  struct Batch {
+    GpuMesh* gpu;
+    Material* material;  // null in the shadow pass
+    uint32_t first, count;
+  };
+  // The camera's visible items, and with `light` the shadow casters inside the sun's volume.
+  void collect(Camera& cam, const CameraFrustum& f, const CameraFrustum* light, FrameStats& stats);
+  void shadowPass(const Mat4& lightViewProj, FrameStats& stats);
   // The opaque items, or the blended ones.
   void drawItems(Camera& cam, const Mat4& viewProj, const Mat4& lightViewProj, bool shadows, bool blended,
                  FrameStats& stats);
   void drawSky(const Mat4& invViewProj);
   void drawParticlesAndTrails(Camera& cam, const Mat4& viewProj, FrameStats& stats);
   void setMaterial(const Material& m);
-  void flushInstances(GpuMesh* gm, size_t count, FrameStats& stats);
+  // The pass's instances in one upload; then its batches, as often as the pass needs them.
+  void uploadInstances();
+  void drawBatches(bool withMaterials, FrameStats& stats);
+  bool ensureShadowMap(int size);
+  void makeCloudTexture();
+  void setPointLights(const Vec3& camPos);
 
   GpuCache& cache_;
   GLuint lit_ = 0, depth_ = 0, sky_ = 0, unlit_ = 0;
   GLuint instanceVbo_ = 0, skyVao_ = 0;
   GLuint streamVao_ = 0, streamVbo_ = 0;
-  GLuint shadowFbo_ = 0, shadowTex_ = 0;
-  int shadowSize_ = 2048;
+  GLuint shadowFbo_ = 0, shadowTex_ = 0, cloudTex_ = 0;
+  int shadowSize_ = 0;  // texels per side of the shadow map as made (QualitySettings::shadowResolution)
   std::vector<Item> items_;
+  std::vector<Caster> casters_;
+  std::vector<Batch> batches_;
   std::vector<float> instanceData_;
   std::vector<GpuVertex> stream_;
   std::vector<const Item*> order_;
   std::vector<Camera*> cameras_;
+  std::vector<std::pair<float, const class Light*>> nearLights_;
   // Uniform locations of the lit program.
   struct {
     GLint viewProj, lightViewProj, mainTex, shadowMap, color, emission, gloss, metal, sunDir, sunColor, ambient,
         camPos, unlit, shadows, shadowStrength, fogMode, fogParams, fogColor, receive, pointCount, pointPos,
-        pointColor, exposure, skyTop, skyHorizon, skyGround;
+        pointColor, exposure, skyTop, skyHorizon, skyGround, shadowTaps;
   } u_{};
+  // Uniform locations of the sky program.
+  struct {
+    GLint invViewProj, skyTop, skyHorizon, skyGround, sunDir, sunColor, exposure, clouds, cloudShift, fogMode, fogColor,
+        cloudTex;
+  } sky_u_{};
 };
 
 }  // namespace engine

@@ -64,6 +64,7 @@ uniform vec3 uCamPos;
 uniform int uUnlit;
 uniform int uShadows;
 uniform int uReceive;
+uniform int uShadowTaps;  // 1 or 4 lookups of the shadow map
 uniform float uShadowStrength;
 uniform int uFogMode;
 uniform vec3 uFogParams;
@@ -83,15 +84,21 @@ float Shadow(float ndl) {
   vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
   float texel = 1.0 / float(textureSize(uShadowMap, 0).x);
-  // Four hardware-filtered comparisons half a texel apart: a tent over 3x3 texels, the soft
-  // edge of a 3x3 PCF at four lookups.
   float bias = 0.0006 + 0.0015 * (1.0 - ndl);
-  float lit = 0.0;
-  for (int i = 0; i < 4; ++i) {
-    vec2 o = vec2((i & 1) == 0 ? -0.5 : 0.5, (i & 2) == 0 ? -0.5 : 0.5) * texel;
-    lit += texture(uShadowMap, vec3(p.xy + o, p.z - bias));
+  float lit;
+  if (uShadowTaps == 1) {
+    // One hardware-filtered comparison: a 2x2 edge, for the lower presets.
+    lit = texture(uShadowMap, vec3(p.xy, p.z - bias));
+  } else {
+    // Four hardware-filtered comparisons half a texel apart: a tent over 3x3 texels, the soft
+    // edge of a 3x3 PCF at four lookups.
+    lit = 0.0;
+    for (int i = 0; i < 4; ++i) {
+      vec2 o = vec2((i & 1) == 0 ? -0.5 : 0.5, (i & 2) == 0 ? -0.5 : 0.5) * texel;
+      lit += texture(uShadowMap, vec3(p.xy + o, p.z - bias));
+    }
+    lit *= 0.25;
   }
-  lit *= 0.25;
   // Fade out at the far edge of the map instead of a hard line.
   vec2 e = abs(p.xy - 0.5) * 2.0;
   float fade = smoothstep(0.8, 1.0, max(e.x, e.y));
@@ -184,12 +191,8 @@ uniform vec3 uFogColor;
 )"
                      "%COLOUR%"
                      R"(
-float Hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
-float Noise(vec2 p) {
-  vec2 i = floor(p), f = fract(p);
-  f = f * f * (3.0 - 2.0 * f);
-  return mix(mix(Hash(i), Hash(i + vec2(1, 0)), f.x), mix(Hash(i + vec2(0, 1)), Hash(i + vec2(1, 1)), f.x), f.y);
-}
+uniform sampler2D uCloudTex;  // smooth value noise, one lattice cell per 1/64 of the texture
+float Noise(vec2 p) { return texture(uCloudTex, p * (1.0 / 64.0)).r; }
 void main() {
   vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
   vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);

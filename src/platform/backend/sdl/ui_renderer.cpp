@@ -5,6 +5,11 @@
 #include <fstream>
 #include <iterator>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "platform/core/log.h"
 #include "platform/core/time.h"
 #include "platform/render/texture.h"
@@ -126,9 +131,36 @@ struct Line {
 
 }  // namespace
 
-// A font kept whole in memory to rasterise glyphs from on demand.
+// A font to rasterise glyphs from on demand. The file is mapped, not read: the CJK font is
+// several megabytes, and only the pages of the glyphs a text needs ever become resident.
 struct FallbackFont {
-  std::vector<unsigned char> data;
+  FallbackFont() = default;
+  FallbackFont(const FallbackFont&) = delete;
+  FallbackFont& operator=(const FallbackFont&) = delete;
+  FallbackFont(FallbackFont&& o) noexcept : bytes(o.bytes), size(o.size), info(o.info), scale(o.scale) {
+    o.bytes = nullptr;
+    o.size = 0;
+  }
+  ~FallbackFont() {
+    if (bytes) munmap(bytes, size);
+  }
+  // Maps `path`; false when it is missing or empty.
+  bool map(const char* path) {
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st{};
+    if (fstat(fd, &st) == 0 && st.st_size > 0) {
+      void* p = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+      if (p != MAP_FAILED) {
+        bytes = static_cast<unsigned char*>(p);
+        size = static_cast<size_t>(st.st_size);
+      }
+    }
+    ::close(fd);
+    return bytes != nullptr;
+  }
+  unsigned char* bytes = nullptr;
+  size_t size = 0;
   stbtt_fontinfo info{};
   float scale = 1;
 };
@@ -187,21 +219,15 @@ bool UiRenderer::init(std::string& error) {
       }
   fallbacks_->shelfY = used;
   for (const char* path : kFallbackFonts) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) continue;
     FallbackFont f;
-    f.data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    int offset = stbtt_GetFontOffsetForIndex(f.data.data(), 0);
-    if (offset < 0 || !stbtt_InitFont(&f.info, f.data.data(), offset)) continue;
+    if (!f.map(path)) continue;
+    int offset = stbtt_GetFontOffsetForIndex(f.bytes, 0);
+    if (offset < 0 || !stbtt_InitFont(&f.info, f.bytes, offset)) continue;
     f.scale = stbtt_ScaleForPixelHeight(&f.info, kAtlasPx);
     fallbacks_->fonts.push_back(std::move(f));
   }
   if (fallbacks_->fonts.empty()) Log::Warning("UI text: no fallback font for Chinese, Japanese, Korean or Thai");
-  // The data of stbtt_fontinfo points into each font's bytes, which stay where they are.
-  for (FallbackFont& f : fallbacks_->fonts) {
-    int offset = stbtt_GetFontOffsetForIndex(f.data.data(), 0);
-    stbtt_InitFont(&f.info, f.data.data(), offset);
-  }
+  // stbtt_fontinfo points into the mapping, which stays where it is when the record moves.
   glGenTextures(1, &atlas_);
   glBindTexture(GL_TEXTURE_2D, atlas_);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <thread>
 #include <time.h>
@@ -19,6 +20,7 @@
 #include "platform/core/time.h"
 #include "platform/core/transform.h"
 #include "platform/input/input.h"
+#include "platform/render/light.h"
 #include "platform/render/render_device.h"
 #include "platform/render/texture.h"
 #include "platform/system/clipboard.h"
@@ -95,7 +97,7 @@ class WindowScreen : public Screen {
  public:
   SDL_Window* window = nullptr;
   int targetFps = -1;
-  int msaa = 4;
+  int msaa = 2;
   bool cursor = true;
 
   std::vector<Resolution> resolutions() const override {
@@ -173,13 +175,20 @@ struct WindowBackend::Impl : public RenderDevice {
   bool vsyncActive = false;
   bool drawing = true;
 
-  // The frame is drawn into `sceneFbo` (multisampled as the quality asks), then
-  // resolved into `resolveFbo`, which keeps the last finished frame for
-  // screenshots and read-back, and copied to the window.
+  // The 3D view is drawn into `sceneFbo` (multisampled as the quality asks, and smaller than
+  // the window by the render scale), then resolved into `resolveFbo` at the window's size,
+  // which keeps the last finished frame for screenshots and read-back and is copied to the
+  // window. At full scale the interface is drawn into `sceneFbo` with the scene; at a smaller
+  // scale it is drawn after the resolve, so text and panels stay sharp. A multisampled view
+  // drawn smaller goes through `halfFbo`, because a blit cannot scale and resolve at once.
   GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
+  GLuint halfFbo = 0, halfColor = 0;
   GLuint resolveFbo = 0, resolveColor = 0;
-  int fbW = 0, fbH = 0, fbSamples = -1;
+  int fbW = 0, fbH = 0, fbSamples = -1;  // the window's drawable pixels, the view's samples
+  int sceneW = 0, sceneH = 0;            // pixels of the 3D view
   bool haveFrame = false;
+
+  bool scaled() const { return sceneW != fbW || sceneH != fbH; }
 
   std::string pendingShot;
   FrameStats stats;
@@ -200,7 +209,7 @@ struct WindowBackend::Impl : public RenderDevice {
   bool RenderCamera(Camera& cam) override {
     if (!drawing) return false;
     ensureTargets();
-    scene.renderCamera(cam, sceneFbo, fbW, fbH, stats);
+    scene.renderCamera(cam, sceneFbo, sceneW, sceneH, stats);
     return true;
   }
 
@@ -213,7 +222,10 @@ struct WindowBackend::Impl : public RenderDevice {
     GLint maxSamples = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
     samples = std::clamp(samples, 0, std::max(0, static_cast<int>(maxSamples)));
-    if (w == fbW && h == fbH && samples == fbSamples && sceneFbo) return;
+    const float scale = std::clamp(QualitySettings::renderScale, 0.5f, 1.f);
+    const int sw = std::max(1, static_cast<int>(std::lround(w * scale)));
+    const int sh = std::max(1, static_cast<int>(std::lround(h * scale)));
+    if (w == fbW && h == fbH && sw == sceneW && sh == sceneH && samples == fbSamples && sceneFbo) return;
     if (!sceneFbo) {
       glGenFramebuffers(1, &sceneFbo);
       glGenRenderbuffers(1, &sceneColor);
@@ -222,14 +234,28 @@ struct WindowBackend::Impl : public RenderDevice {
       glGenTextures(1, &resolveColor);
     }
     glBindRenderbuffer(GL_RENDERBUFFER, sceneColor);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, sw, sh);
     glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, w, h);
+    // 24 bits: the view reaches a kilometre from 0.3 m, and paint lies centimetres above the road.
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, sw, sh);
     glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-      Log::Error("Window: frame buffer incomplete at {0}x{1}, {2} samples", w, h, samples);
+      Log::Error("Window: frame buffer incomplete at {0}x{1}, {2} samples", sw, sh, samples);
+    const bool needHalf = samples > 0 && (sw != w || sh != h);
+    if (needHalf) {
+      if (!halfFbo) {
+        glGenFramebuffers(1, &halfFbo);
+        glGenRenderbuffers(1, &halfColor);
+      }
+      glBindRenderbuffer(GL_RENDERBUFFER, halfColor);
+      glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, sw, sh);
+      glBindFramebuffer(GL_FRAMEBUFFER, halfFbo);
+      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, halfColor);
+    } else {
+      releaseHalf();
+    }
     glBindTexture(GL_TEXTURE_2D, resolveColor);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
@@ -239,11 +265,34 @@ struct WindowBackend::Impl : public RenderDevice {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     fbW = w;
     fbH = h;
+    sceneW = sw;
+    sceneH = sh;
     fbSamples = samples;
     haveFrame = false;
   }
 
+  // The 3D view into `resolveFbo` at the window's size.
+  void resolveScene() {
+    GLuint from = sceneFbo;
+    if (halfFbo && scaled()) {
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, halfFbo);
+      glBlitFramebuffer(0, 0, sceneW, sceneH, 0, 0, sceneW, sceneH, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+      from = halfFbo;
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo);
+    glBlitFramebuffer(0, 0, sceneW, sceneH, 0, 0, fbW, fbH, GL_COLOR_BUFFER_BIT, scaled() ? GL_LINEAR : GL_NEAREST);
+  }
+
+  void releaseHalf() {
+    if (halfFbo) glDeleteFramebuffers(1, &halfFbo);
+    if (halfColor) glDeleteRenderbuffers(1, &halfColor);
+    halfFbo = halfColor = 0;
+  }
+
   void releaseTargets() {
+    releaseHalf();
     if (sceneFbo) glDeleteFramebuffers(1, &sceneFbo);
     if (sceneColor) glDeleteRenderbuffers(1, &sceneColor);
     if (sceneDepth) glDeleteRenderbuffers(1, &sceneDepth);
@@ -466,21 +515,25 @@ void WindowBackend::render() {
   s.cpuMs = t0 - I.frameStartMs;
   if (!I.drawing) return;
   I.ensureTargets();
-  bool drew = I.scene.renderAll(I.sceneFbo, I.fbW, I.fbH, s);
-  if (drew) I.post.apply(I.sceneFbo, I.fbW, I.fbH, Time::unscaledDeltaTime);
+  bool drew = I.scene.renderAll(I.sceneFbo, I.sceneW, I.sceneH, s);
+  if (drew) I.post.apply(I.sceneFbo, I.sceneW, I.sceneH, Time::unscaledDeltaTime);
   glBindFramebuffer(GL_FRAMEBUFFER, I.sceneFbo);
   if (!drew) {
-    glViewport(0, 0, I.fbW, I.fbH);
+    glViewport(0, 0, I.sceneW, I.sceneH);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }
-  I.ui.render(I.fbW, I.fbH, s);
+  if (I.scaled()) {
+    I.resolveScene();
+    glBindFramebuffer(GL_FRAMEBUFFER, I.resolveFbo);
+    I.ui.render(I.fbW, I.fbH, s);
+  } else {
+    I.ui.render(I.fbW, I.fbH, s);
+    I.resolveScene();
+  }
   double t1 = NowMs();
   s.submitMs = t1 - t0;
   s.submitCpuMs = ThreadCpuMs() - c0;
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, I.sceneFbo);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, I.resolveFbo);
-  glBlitFramebuffer(0, 0, I.fbW, I.fbH, 0, 0, I.fbW, I.fbH, GL_COLOR_BUFFER_BIT, GL_NEAREST);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, I.resolveFbo);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glBlitFramebuffer(0, 0, I.fbW, I.fbH, 0, 0, I.fbW, I.fbH, GL_COLOR_BUFFER_BIT, GL_NEAREST);

@@ -16,7 +16,7 @@ class Screen;
 struct WindowOptions {
   int width = 1280, height = 720;  // pixels of the window (windowed)
   bool fullscreen = false;
-  int msaa = 4;                    // samples: 0 (off), 2, 4 or 8
+  int msaa = 2;                    // samples: 0 (off), 2, 4 or 8 (the middle preset's)
   bool vsync = true;
   std::string title = "Countersteer";
 };
