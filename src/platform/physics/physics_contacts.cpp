@@ -14,11 +14,7 @@ CollisionEvent CollisionEvent::Flipped() const {
   return e;
 }
 
-bool PhysicsWorld::Impl::WasTouching(uint64_t key) const {
-  auto it = std::lower_bound(touching.begin(), touching.end(), key,
-                             [](const Touch& t, uint64_t k) { return t.key < k; });
-  return it != touching.end() && it->key == key;
-}
+bool PhysicsWorld::Impl::WasTouching(uint64_t key) const { return TouchingIndex(key) >= 0; }
 
 uint32_t PhysicsWorld::Impl::ResolveCollider(const btCollisionObject* o, int child) const {
   if (o->getUserIndex2() >= 0) return static_cast<uint32_t>(o->getUserIndex2());
@@ -64,6 +60,7 @@ void PhysicsWorld::Impl::DropPairsOf(uint32_t collider) {
   };
   touching.erase(std::remove_if(touching.begin(), touching.end(), [&](const Touch& t) { return involves(t.key); }),
                  touching.end());
+  RefreshTouchingKeys();
   overlapping.erase(
       std::remove_if(overlapping.begin(), overlapping.end(), [&](const Overlap& o) { return involves(o.key); }),
       overlapping.end());
@@ -110,9 +107,7 @@ void PhysicsWorld::Impl::BuildEvents() {
     if (!o0->isActive() && !o1->isActive()) {
       // Neither side moved (asleep, or level geometry): Bullet left the manifold as it was, so
       // the pair is what the last step found. Kept where it is instead of rebuilt.
-      auto it = std::lower_bound(touching.begin(), touching.end(), key,
-                                 [](const Touch& t, uint64_t k) { return t.key < k; });
-      if (it != touching.end() && it->key == key) it->keptStep = touchStep;
+      if (ptrdiff_t at = TouchingIndex(key); at >= 0) touching[at].keptStep = touchStep;
       continue;
     }
     Touch t;
@@ -232,6 +227,7 @@ void PhysicsWorld::Impl::BuildEvents() {
     }
     touching.swap(sortedTouching);
   }
+  RefreshTouchingKeys();
 
   auto diff = [](const auto& a, const auto& b, auto&& emit) {
     size_t j = 0;

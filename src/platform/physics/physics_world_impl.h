@@ -198,6 +198,18 @@ struct PhysicsWorld::Impl {
     TriggerEvent e;
   };
   std::vector<Touch> touching, nowTouching, sortedTouching;
+  // The keys of `touching`, in step with it: a pair asleep is looked up every step, and a
+  // search over bare keys stays in cache where one over the events (~200 bytes each) does not.
+  std::vector<uint64_t> touchingKeys;
+  void RefreshTouchingKeys() {
+    touchingKeys.resize(touching.size());
+    for (size_t i = 0; i < touching.size(); ++i) touchingKeys[i] = touching[i].key;
+  }
+  // Index of `key` in `touching`, or -1.
+  ptrdiff_t TouchingIndex(uint64_t key) const {
+    auto it = std::lower_bound(touchingKeys.begin(), touchingKeys.end(), key);
+    return it != touchingKeys.end() && *it == key ? it - touchingKeys.begin() : -1;
+  }
   std::vector<std::pair<uint64_t, uint32_t>> touchOrder;  // key, index in nowTouching
   std::vector<Overlap> overlapping, nowOverlapping;
   bool WasTouching(uint64_t key) const;

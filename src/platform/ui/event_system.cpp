@@ -300,6 +300,15 @@ void EventSystem::SendSubmitCancel() {
   }
 }
 
+bool EventSystem::mouseInPlay() {
+  if (!mouseSeen_) {
+    const Vec2 pos = Input::mousePosition(), scroll = Input::mouseScrollDelta();
+    mouseSeen_ = pos.x != 0 || pos.y != 0 || scroll.x != 0 || scroll.y != 0 || Input::GetMouseButton(0) ||
+                 Input::GetMouseButtonDown(0) || Input::GetMouseButtonUp(0);
+  }
+  return mouseSeen_;
+}
+
 void EventSystem::Update() {
   // Only the current system acts, so a second one in an additive scene stays quiet.
   if (current() != this) return;
@@ -321,7 +330,7 @@ void EventSystem::Update() {
       if (released) lifted.push_back(t.fingerId);
     }
     for (int id : lifted) pointers_.erase(id);
-  } else if (Input::mousePresent()) {
+  } else if (Input::mousePresent() && mouseInPlay()) {
     PointerEventData& p = pointer(-1);
     Vec2 pos = Input::mousePosition();
     p.delta = mousePositionKnown_ ? pos - p.position : Vec2{};

@@ -82,6 +82,11 @@ class EventSystem : public Component {
   bool selecting_ = false;
   std::map<int, PointerEventData> pointers_;
   bool mousePositionKnown_ = false;
+  // Whether the mouse has shown itself here: off the origin, pressed or scrolled. Until then no
+  // one is pointing (a headless run reports a mouse that never moves) and the UI is not raycast
+  // under it; a window's cursor is somewhere on the screen from the first frame.
+  bool mouseSeen_ = false;
+  bool mouseInPlay();
   // Navigation repeat.
   int consecutiveMoves_ = 0;
   double prevActionTime_ = -1e9;

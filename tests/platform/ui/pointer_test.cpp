@@ -102,6 +102,27 @@ TEST_F(UiTest, StateColoursFollowThePointerAndInteractable) {
   EXPECT_EQ(get<Image>("Canvas/Off")->stateTint, live->colors.disabledColor);
 }
 
+// A mouse that never moved off the origin, pressed or scrolled is no one pointing (headless
+// runs report one): a widget in the corner under it is not hovered until it shows itself.
+TEST_F(UiTest, AMouseThatNeverMovedPointsAtNothing) {
+  load(R"({"name": "Canvas", "rect": {}, "components": [{"type": "Canvas"}], "children": [
+    {"name": "Backdrop", "rect": {"anchor": "stretch", "size": [0, 0]},
+     "components": [{"type": "Image"}, {"type": "Button"}]}]})");
+  auto* button = get<Button>("Canvas/Backdrop");
+  button->colors.highlightedColor = {0, 1, 0, 1};
+  for (int i = 0; i < 3; ++i) h.frame();
+  EXPECT_FALSE(EventSystem::current()->IsPointerOverGameObject());
+  EXPECT_EQ(get<Image>("Canvas/Backdrop")->stateTint, button->colors.normalColor);
+  h.mouse({3, 2}, false);
+  h.frame();
+  EXPECT_TRUE(EventSystem::current()->IsPointerOverGameObject());
+  EXPECT_EQ(get<Image>("Canvas/Backdrop")->stateTint, button->colors.highlightedColor);
+  // Back at the origin it is still the player's pointer.
+  h.mouse({0, 0}, false);
+  h.frame();
+  EXPECT_TRUE(EventSystem::current()->IsPointerOverGameObject());
+}
+
 TEST_F(UiTest, ScriptedClickActsLikeAPointerAndSaysWhyNot) {
   load(kButtons);
   struct Case {
