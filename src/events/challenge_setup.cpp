@@ -132,7 +132,7 @@ void ChallengeSetup::Start() {
 
   SetCurentStage(0);
 
-  SetText(CountryTxt, OriginName(Race.OriginFilter));
+  SetText(CountryTxt, GameEnvironment::LocalText(OriginName(Race.OriginFilter)));
   SetText(CarTypeTxt, NoUnderscores(CarTypeName(Race.CarTypeFilter)));
   SetText(CarAspirationTxt, NoUnderscores(AspirationName(Race.AspirationFilter)));
   SetText(CarEraTxt, Race.CarEraFilter < 0 ? GameEnvironment::LocalText("Any") : std::to_string(Race.CarEraFilter));
