@@ -18,7 +18,8 @@ CONTENT = os.path.join(ROOT, "content")
 SCREENS = ["resources/Race/HUD.json", "resources/Race/PausePanel.json",
            "resources/Race/RCC.json", "resources/Events/ChallengeSetup.json", "resources/Events/Results.json",
            "resources/Events/ResultsOnline.json", "resources/Events/RestrictionPanel.json",
-           "resources/Events/Loading.json", "scenes/Startup.json"]
+           "resources/Events/Loading.json", "resources/Events/CareerLists.json",
+           "resources/Online/PilotPanel.json", "resources/Online/RegisterPanel.json", "scenes/Startup.json"]
 
 LANGS = ["en", "de", "fr", "es", "ru", "ja", "ko", "zh-CHS", "zh-CHT", "th"]
 
@@ -106,14 +107,70 @@ TEXTS = {
     "Splash.Tagline": ("", "Drift. Link. Bank it.", "Driften. Verbinden. Kassieren.", "Glisse. Enchaîne. Encaisse.",
                        "Derrapa. Encadena. Cobra.", "Занос. Связка. Очки.", "滑れ。つなげ。稼げ。", "드리프트. 연결. 적립.",
                        "漂移，连段，入账。", "甩尾，連段，入帳。", "ดริฟต์ ต่อเนื่อง เก็บแต้ม"),
+    "Pilot.Caption": ("PILOT", "PILOT", "PILOT", "PILOTE", "PILOTO", "ПИЛОТ", "パイロット", "파일럿", "车手", "車手", "นักแข่ง"),
+    "Pilot.Anonymous": ("", "Anonymous", "Anonym", "Anonyme", "Anónimo", "Аноним", "名無し", "익명", "匿名", "匿名", "ไม่ระบุชื่อ"),
+    "Pilot.Offline": ("Offline", "Offline", "Offline", "Hors ligne", "Sin conexión", "Не в сети", "オフライン", "오프라인", "离线",
+                      "離線", "ออฟไลน์"),
+    "Pilot.Account": ("Account", "Account", "Konto", "Compte", "Cuenta", "Профиль", "アカウント", "계정", "账户", "帳戶", "บัญชี"),
+    "Pilot.GameServices": ("Game services", "Game services", "Spieldienste", "Services de jeu", "Servicios de juego",
+                           "Игровые сервисы", "ゲームサービス", "게임 서비스", "游戏服务", "遊戲服務", "บริการเกม"),
+    "Pilot.NewName": ("New pilot name", "New pilot name", "Neuer Pilotenname", "Nouveau nom de pilote",
+                      "Nuevo nombre de piloto", "Новое имя пилота", "新しいパイロット名", "새 파일럿 이름", "新车手名", "新車手名",
+                      "ชื่อนักแข่งใหม่"),
+    "Pilot.Rename": ("Rename", "Rename", "Umbenennen", "Renommer", "Cambiar", "Сменить", "変更", "변경", "改名", "改名", "เปลี่ยนชื่อ"),
+    "Pilot.LogOut": ("Log out", "Log out", "Abmelden", "Déconnexion", "Cerrar sesión", "Выйти", "ログアウト", "로그아웃", "退出登录",
+                     "登出", "ออกจากระบบ"),
+    "Pilot.NameRule": ("1 to 16 characters", "1 to 16 characters", "1 bis 16 Zeichen", "1 à 16 caractères", "De 1 a 16 caracteres",
+                       "От 1 до 16 символов", "1～16文字", "1~16자", "1 至 16 个字符", "1 至 16 個字元", "1 ถึง 16 ตัวอักษร"),
+    "Pilot.NoName": ("", "Enter a pilot name", "Gib einen Pilotennamen ein", "Saisis un nom de pilote",
+                     "Escribe un nombre de piloto", "Введи имя пилота", "パイロット名を入力してください", "파일럿 이름을 입력하세요",
+                     "请输入车手名", "請輸入車手名", "ใส่ชื่อนักแข่ง"),
+    "Account.Title": ("Pilot account", "Pilot account", "Pilotenkonto", "Compte pilote", "Cuenta de piloto", "Профиль пилота",
+                      "パイロットアカウント", "파일럿 계정", "车手账户", "車手帳戶", "บัญชีนักแข่ง"),
+    "Account.Register": ("Register", "Register", "Registrieren", "Inscription", "Registro", "Регистрация", "新規登録", "가입",
+                         "注册", "註冊", "สมัคร"),
+    "Account.LogIn": ("Log in", "Log in", "Anmelden", "Connexion", "Entrar", "Войти", "ログイン", "로그인", "登录", "登入",
+                      "เข้าสู่ระบบ"),
+    "Account.Password": ("Password", "Password", "Passwort", "Mot de passe", "Contraseña", "Пароль", "パスワード", "비밀번호", "密码",
+                         "密碼", "รหัสผ่าน"),
+    "Account.PilotName": ("Pilot name", "Pilot name", "Pilotenname", "Nom de pilote", "Nombre de piloto", "Имя пилота",
+                          "パイロット名", "파일럿 이름", "车手名", "車手名", "ชื่อนักแข่ง"),
+    "Account.Email": ("E-mail", "E-mail", "E-Mail", "E-mail", "Correo", "Эл. почта", "メール", "이메일", "邮箱", "電子郵件", "อีเมล"),
+    "Account.PassRule": ("1 to 30 characters", "1 to 30 characters", "1 bis 30 Zeichen", "1 à 30 caractères",
+                         "De 1 a 30 caracteres", "От 1 до 30 символов", "1～30文字", "1~30자", "1 至 30 个字符", "1 至 30 個字元",
+                         "1 ถึง 30 ตัวอักษร"),
+    "Account.YourPassword": ("Your password", "Your password", "Dein Passwort", "Ton mot de passe", "Tu contraseña", "Твой пароль",
+                             "パスワード", "비밀번호", "你的密码", "你的密碼", "รหัสผ่านของคุณ"),
+    "Account.Create": ("Create account", "Create account", "Konto erstellen", "Créer le compte", "Crear cuenta",
+                       "Создать профиль", "アカウント作成", "계정 만들기", "创建账户", "建立帳戶", "สร้างบัญชี"),
+    "Account.Privacy": ("Privacy policy", "Privacy policy", "Datenschutz", "Confidentialité", "Privacidad", "Конфиденциальность",
+                        "プライバシー", "개인정보 처리방침", "隐私政策", "隱私權政策", "นโยบายความเป็นส่วนตัว"),
+    "Account.Forgot": ("Forgotten password?", "Forgotten password?", "Passwort vergessen?", "Mot de passe oublié ?",
+                       "¿Olvidaste la contraseña?", "Забыли пароль?", "パスワードを忘れた", "비밀번호 찾기", "忘记密码？", "忘記密碼？",
+                       "ลืมรหัสผ่าน?"),
+    "Account.RestoreHint": ("We will send a link to choose a new password.", "We will send a link to choose a new password.",
+                            "Wir schicken dir einen Link für ein neues Passwort.", "Tu recevras un lien pour un nouveau mot de passe.",
+                            "Te enviaremos un enlace para una nueva contraseña.", "Мы пришлём ссылку для смены пароля.",
+                            "新しいパスワードを設定するリンクを送ります。", "새 비밀번호를 정할 링크를 보내 드립니다.",
+                            "我们会发送一个设置新密码的链接。", "我們會寄送一個設定新密碼的連結。", "เราจะส่งลิงก์สำหรับตั้งรหัสผ่านใหม่"),
+    "Account.SendLink": ("Send the link", "Send the link", "Link senden", "Envoyer le lien", "Enviar el enlace", "Отправить ссылку",
+                         "リンクを送信", "링크 보내기", "发送链接", "傳送連結", "ส่งลิงก์"),
 }
 
 # Per screen: English captions that are keys of their own there (a screen may mean "Menu" as
 # the pause menu's main menu or as a button).
 OVERRIDES = {
     "resources/Race/HUD.json": {"Restart": "HUD.Restart", "Menu": "HUD.Menu"},
-    "resources/Events/ChallengeSetup.json": {"Target": "UI.Target"},
+    "resources/Events/ChallengeSetup.json": {"Target": "UI.Target", "Any": "Any"},
+    "resources/Events/CareerLists.json": {"Beginner": "Garage.Career.Beginner", "Amateur": "Garage.Career.Amateur",
+                                          "Professional": "Garage.Career.Professional",
+                                          "Special": "Garage.Career.Special"},
+    "resources/Online/PilotPanel.json": {"Log in": "Account.LogIn"},
 }
+
+# Keys other tools own in the tables: a screen may use them, this tool never writes them.
+FOREIGN_KEYS = {"Any", "Garage.Career.Beginner", "Garage.Career.Amateur", "Garage.Career.Professional",
+                "Garage.Career.Special"}
 
 
 def load(rel):
@@ -121,9 +178,9 @@ def load(rel):
         return json.load(f)
 
 
-def save(rel, doc):
+def save(rel, doc, indent=1):
     with open(os.path.join(CONTENT, rel), "w", encoding="utf-8") as f:
-        json.dump(doc, f, indent=1, ensure_ascii=False)
+        json.dump(doc, f, indent=indent, ensure_ascii=False)
         f.write("\n")
 
 
@@ -133,7 +190,7 @@ def localise(node, by_english, used):
         if c.get("type") != "Text":
             continue
         text = c.get("text", "")
-        key = text if text in TEXTS else by_english.get(text)
+        key = text if text in TEXTS or text in FOREIGN_KEYS else by_english.get(text)
         if key:
             c["text"] = key
             used.add(key)
@@ -161,7 +218,8 @@ def main():
         texts = doc.setdefault("texts", {})
         for key, row in TEXTS.items():
             texts[key] = row[1 + i]
-        save(rel, doc)
+        # The tables are shared with the other text tools, which write them with indent 2.
+        save(rel, doc, indent=2)
     print("%d keys in %d tables; %d used on the screens" % (len(TEXTS), len(LANGS), len(used)))
 
 

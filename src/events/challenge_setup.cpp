@@ -1,6 +1,7 @@
 #include "events/challenge_setup.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "cars/car_manager.h"
 #include "cars/game_manager.h"
@@ -24,6 +25,11 @@ namespace {
 std::string NoUnderscores(std::string s) {
   s.erase(std::remove(s.begin(), s.end(), '_'), s.end());
   return s;
+}
+// Layouts and aspirations read as the codes printed on the cars ("FR", "TwinTurbo"); only
+// "no restriction" is a word, and it is the player's language's.
+std::string RestrictionText(const char* name) {
+  return std::string_view(name) == "Any" ? GameEnvironment::LocalText("Any") : NoUnderscores(name);
 }
 const char* OriginName(CarOrigin o) {
   static const char* names[] = {"Any", "Britain", "Germany", "Italy", "Japan", "USA"};
@@ -132,9 +138,9 @@ void ChallengeSetup::Start() {
 
   SetCurentStage(0);
 
-  SetText(CountryTxt, OriginName(Race.OriginFilter));
-  SetText(CarTypeTxt, NoUnderscores(CarTypeName(Race.CarTypeFilter)));
-  SetText(CarAspirationTxt, NoUnderscores(AspirationName(Race.AspirationFilter)));
+  SetText(CountryTxt, GameEnvironment::LocalText(OriginName(Race.OriginFilter)));
+  SetText(CarTypeTxt, RestrictionText(CarTypeName(Race.CarTypeFilter)));
+  SetText(CarAspirationTxt, RestrictionText(AspirationName(Race.AspirationFilter)));
   SetText(CarEraTxt, Race.CarEraFilter < 0 ? GameEnvironment::LocalText("Any") : std::to_string(Race.CarEraFilter));
   // Red marks what stops the car the player would start with, exactly as the start check does.
   const Verdict fails = Check(ShownCar(), Race);

@@ -69,12 +69,15 @@ void UI_Pnl_Top::ShowInternet(bool connected) {
 
 void UI_Pnl_Top::UpdatePilot() {
   OnPilotUpdated.Invoke();
-  std::string name = MyPlayerPrefs::GetString(PrefKeys::CurentName, "Anonymous");
-  if (engine::Text* t = PilotName.get()) t->text = name;
+  std::string name = MyPlayerPrefs::GetString(PrefKeys::CurentName, PrefKeys::kDefaultName);
+  // The stored default is a marker shared with the service; the player reads it in their language.
+  if (engine::Text* t = PilotName.get())
+    t->text = name == PrefKeys::kDefaultName ? GameEnvironment::LocalText("Pilot.Anonymous") : name;
   const bool session = !UserService::Token.empty();
   for (auto& o : LoggedInObj)
     if (o) o->SetActive(session);
-  if (engine::InputField* f = NameInput.get()) f->SetTextWithoutNotify(name);
+  // Empty rather than the marker, so the field shows its hint instead of a name nobody chose.
+  if (engine::InputField* f = NameInput.get()) f->SetTextWithoutNotify(name == PrefKeys::kDefaultName ? "" : name);
   if (AccountBox && !session) AccountBox->SetActive(false);
   ShowInternet(UserService::ServiceReachable());
 }
@@ -82,7 +85,8 @@ void UI_Pnl_Top::UpdatePilot() {
 void UI_Pnl_Top::SaveData() {
   if (UserService::Token.empty() || !UserService::Instance()) return;
   if (!UserService::ServiceReachable()) return;
-  std::string name = PilotName ? PilotName->text : MyPlayerPrefs::GetString(PrefKeys::CurentName, "Anonymous");
+  // The stored name, not the label: the label may carry a translated placeholder.
+  std::string name = MyPlayerPrefs::GetString(PrefKeys::CurentName, PrefKeys::kDefaultName);
   UserService::Instance()->Change(name);
 }
 
@@ -129,7 +133,7 @@ void UI_Pnl_Top::BtnChangeName() {
       t->gameObject()->SetActive(!why.empty());
     }
   };
-  if (name.empty()) return refuse("Enter pilot name!");
+  if (name.empty()) return refuse(GameEnvironment::LocalText("Pilot.NoName"));
   if (CharacterCount(name) > 16) return refuse(GameEnvironment::LocalText("AU.Err.Name"));
   refuse("");
   if (UserService::Token.empty() || !UserService::Instance()) return;

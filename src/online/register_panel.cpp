@@ -125,7 +125,7 @@ void UI_Pnl_Register::OnError(std::string TextErr) {
 void UI_Pnl_Register::BtnRegister() {
   if (StartRequest) return;
   OnError("");
-  if (currentName.empty()) return OnError("Enter pilot name!");
+  if (currentName.empty()) return OnError(GameEnvironment::LocalText("Pilot.NoName"));
   if (CharacterCount(currentName) > 16) return OnError(GameEnvironment::LocalText("AU.Err.Name"));
   if (currentPassword.empty() || CharacterCount(currentPassword) > 30)
     return OnError(GameEnvironment::LocalText("AU.Err.Password"));

@@ -223,7 +223,7 @@ void UserService::Send(std::shared_ptr<Call> call, RestRequeser::Request request
       [this] {
         OnlineSetup = nullptr;
         LastErrorKey = "AU.Err.Timeout";
-        OnError.Invoke("Time out error :(");
+        OnError.Invoke(GameEnvironment::LocalText("AU.Err.Timeout"));
       }));
 }
 

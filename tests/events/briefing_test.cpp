@@ -138,7 +138,7 @@ TEST_F(BriefingTest, RestrictionTexts) {
   AddRace(r);
   ChallengeSetup* b = Open(905);
   GameObject* root = b->gameObject();
-  EXPECT_EQ(TextOf(root, "Conditions/Country"), "Japan");
+  EXPECT_EQ(TextOf(root, "Conditions/Country"), GameEnvironment::LocalText("Japan"));
   EXPECT_EQ(TextOf(root, "Conditions/CarType"), "4WD");
   EXPECT_EQ(TextOf(root, "Conditions/CarAspiration"), "TwinTurbo");
   EXPECT_EQ(TextOf(root, "Conditions/CarEra"), "0");
@@ -150,7 +150,9 @@ TEST_F(BriefingTest, RestrictionTexts) {
   RaceSetup any = ThreeTiers(907);
   AddRace(any);
   b = Open(907);
-  EXPECT_EQ(TextOf(b->gameObject(), "Conditions/CarEra"), GameEnvironment::LocalText("Any"));
+  // "No restriction" is a word, read in the player's language on every line.
+  for (const char* line : {"Conditions/Country", "Conditions/CarType", "Conditions/CarAspiration", "Conditions/CarEra"})
+    EXPECT_EQ(TextOf(b->gameObject(), line), GameEnvironment::LocalText("Any")) << line;
 }
 
 // A mark is red exactly when that restriction stops the selected car, and the start refuses

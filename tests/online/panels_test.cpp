@@ -52,7 +52,7 @@ TEST_F(PanelsTest, RegisterChecksNameAndPasswordByCharacters) {
   struct Case {
     std::string name, password, error;
   } cases[] = {
-      {"", "pw", "Enter pilot name!"},
+      {"", "pw", GameEnvironment::LocalText("Pilot.NoName")},
       {"ÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄ", "pw", GameEnvironment::LocalText("AU.Err.Name")},  // 17 characters, 34 bytes
       {"Pilot", "", GameEnvironment::LocalText("AU.Err.Password")},
       {"Pilot", std::string(31, 'p'), GameEnvironment::LocalText("AU.Err.Password")},
@@ -106,6 +106,18 @@ TEST_F(PanelsTest, LoginIsSentOnceAndRestoresTheServiceProfile) {
   EXPECT_EQ(MyPlayerPrefs::GetInt(PrefKeys::Player_Money), 4242);
   EXPECT_TRUE(h.get("Canvas/PilotPanel/BtnAccount").activeSelf());
   EXPECT_FALSE(h.get("Canvas/PilotPanel/BtnLogin").activeSelf());
+}
+
+TEST_F(PanelsTest, TheDefaultNameReadsTranslatedAndUploadsComeFromTheStore) {
+  // "Anonymous" is the service's marker for no name; the player reads it in their language.
+  EXPECT_EQ(h.text("Canvas/PilotPanel/PilotName"), GameEnvironment::LocalText("Pilot.Anonymous"));
+  UserService::Token = "tok";
+  MyPlayerPrefs::SetString(PrefKeys::CurentName, "Stored");
+  top->SaveData();
+  Settle();
+  ASSERT_EQ(Requests("/v1/change"), 1);
+  for (const auto& s : server.seen())
+    if (s.path == "/v1/change") EXPECT_NE(s.body.find("name=Stored"), std::string::npos) << s.body;
 }
 
 TEST_F(PanelsTest, SessionUploadsOnSavesAndFocusLossAndEndsOnLogout) {

@@ -202,7 +202,7 @@ TEST_F(OnlineTest, ATimedOutRequestIsAbortedAndItsLateReplyIgnored) {
   h.seconds(4.9);
   EXPECT_TRUE(errors.empty());
   h.seconds(0.2);
-  EXPECT_EQ(errors, std::vector<std::string>{"Time out error :("});
+  EXPECT_EQ(errors, std::vector<std::string>{GameEnvironment::LocalText("AU.Err.Timeout")});
   EXPECT_EQ(client->OnlineSetup, nullptr);  // whatever the request was
   EXPECT_TRUE(log.contains("Time out: "));
   EXPECT_EQ(Http::InFlight(), 0u);
