@@ -61,7 +61,9 @@ k("Buy Car", "Buy car", "Auto kaufen", "Acheter la voiture", "Comprar coche", "�
 k("Owned", "Owned", "Im Besitz", "Possédée", "En propiedad", "Куплено")
 k("Prize Car", "Prize car", "Preisauto", "Voiture à gagner", "Coche de premio", "Призовая машина")
 # Japanese: its table is not complete yet, but a garage half in English reads as a fault.
+k("Garage.Photo", "Photo mode", "Fotomodus", "Mode photo", "Modo foto", "Фоторежим")
 def ja(key, text): K[key]["ja"] = text
+ja("Garage.Photo", "フォトモード")
 ja("Garage.Career", "キャリア")
 ja("Garage.Career.Beginner", "ビギナー")
 ja("Garage.Career.Amateur", "アマチュア")
