@@ -242,8 +242,13 @@ void Autopilot::DriftDrive(const Car& car, float dt, VehicleInput& in) {
   switch (phase_) {
     case Phase::Grip:
     case Phase::Approach: {
-      // Turn in a moment before the corner: the slide takes that long to build.
-      float lead = std::max(v * 0.3f, 3.f);
+      // Turn in a moment before the corner: the slide takes that long to build,
+      // and longer on a car whose engine barely breaks the rear loose (or a
+      // front-driver's handbrake entry), which starts late and short otherwise.
+      // Not a rear-engined car: its tail swings at once, and early it spins.
+      const bool slowToRotate =
+          front || (cp.driveLayout != DriveLayout::RR && RearPowerRatio(cp, v) < 1.5f);
+      float lead = std::max(v * (slowToRotate ? 0.45f : 0.3f), 3.f);
       // A corner whose slide ended early is slid again once the car has
       // settled, if enough of it is left.
       bool again = true;
