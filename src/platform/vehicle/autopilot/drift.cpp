@@ -327,8 +327,10 @@ void Autopilot::DriftDrive(const Car& car, float dt, VehicleInput& in) {
       float squeeze = Clamp(-outsideRoom / 1.5f, 0.f, 1.f);
       // Running wide of the line on a wide road is the same fault seen early:
       // the slide is not turning the car as fast as the corner does.
+      // (Not for a front-driver: it holds its slide on the handbrake, and
+      // easing the throttle that pulls its nose round only runs it wider.)
       const float wide = -cornerSign_ * lateral_;
-      squeeze = std::max(squeeze, Clamp((wide - 3.f) / 4.f, 0.f, 1.f));
+      if (!front) squeeze = std::max(squeeze, Clamp((wide - 3.f) / 4.f, 0.f, 1.f));
       target *= 1.f - 0.5f * squeeze;
       // Too fast for the corner: more angle scrubs the speed off.
       float fast = Clamp((v / std::max(targetSpeed_, 1.f) - 1.1f) * 2.f, 0.f, 1.f);
