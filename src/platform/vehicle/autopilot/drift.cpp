@@ -248,7 +248,9 @@ void Autopilot::DriftDrive(const Car& car, float dt, VehicleInput& in) {
       // Not a rear-engined car: its tail swings at once, and early it spins.
       const bool slowToRotate =
           front || (cp.driveLayout != DriveLayout::RR && RearPowerRatio(cp, v) < 1.5f);
-      float lead = std::max(v * (slowToRotate ? 0.45f : 0.3f), 3.f);
+      // A four-wheel-driver's front wheels pull it straight again: longer still.
+      const float leadTime = !slowToRotate ? 0.3f : cp.driveLayout == DriveLayout::_4WD ? 0.55f : 0.45f;
+      float lead = std::max(v * leadTime, 3.f);
       // A corner whose slide ended early is slid again once the car has
       // settled, if enough of it is left.
       bool again = true;
