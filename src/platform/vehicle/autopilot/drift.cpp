@@ -242,8 +242,15 @@ void Autopilot::DriftDrive(const Car& car, float dt, VehicleInput& in) {
   switch (phase_) {
     case Phase::Grip:
     case Phase::Approach: {
-      // Turn in a moment before the corner: the slide takes that long to build.
-      float lead = std::max(v * 0.3f, 3.f);
+      // Turn in a moment before the corner: the slide takes that long to build,
+      // and longer on a car whose engine barely breaks the rear loose (or a
+      // front-driver's handbrake entry), which starts late and short otherwise.
+      // Not a rear-engined car: its tail swings at once, and early it spins.
+      const bool slowToRotate =
+          front || (cp.driveLayout != DriveLayout::RR && RearPowerRatio(cp, v) < 1.5f);
+      // A four-wheel-driver's front wheels pull it straight again: longer still.
+      const float leadTime = !slowToRotate ? 0.3f : cp.driveLayout == DriveLayout::_4WD ? 0.55f : 0.45f;
+      float lead = std::max(v * leadTime, 3.f);
       // A corner whose slide ended early is slid again once the car has
       // settled, if enough of it is left.
       bool again = true;
@@ -322,8 +329,10 @@ void Autopilot::DriftDrive(const Car& car, float dt, VehicleInput& in) {
       float squeeze = Clamp(-outsideRoom / 1.5f, 0.f, 1.f);
       // Running wide of the line on a wide road is the same fault seen early:
       // the slide is not turning the car as fast as the corner does.
+      // (Not for a front-driver: it holds its slide on the handbrake, and
+      // easing the throttle that pulls its nose round only runs it wider.)
       const float wide = -cornerSign_ * lateral_;
-      squeeze = std::max(squeeze, Clamp((wide - 3.f) / 4.f, 0.f, 1.f));
+      if (!front) squeeze = std::max(squeeze, Clamp((wide - 3.f) / 4.f, 0.f, 1.f));
       target *= 1.f - 0.5f * squeeze;
       // Too fast for the corner: more angle scrubs the speed off.
       float fast = Clamp((v / std::max(targetSpeed_, 1.f) - 1.1f) * 2.f, 0.f, 1.f);
