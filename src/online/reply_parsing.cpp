@@ -75,6 +75,16 @@ const json* Data(const json& doc, std::string& problem) {
   return &*it;
 }
 
+// The reply's "data" when it is an object (or, with `array`, an array); else null with the problem.
+const json* DataOfKind(const json& doc, std::string& problem, bool array) {
+  const json* d = Data(doc, problem);
+  if (d && (array ? !d->is_array() : !d->is_object())) {
+    problem = array ? "the reply's \"data\" is not an array" : "the reply's \"data\" is not an object";
+    return nullptr;
+  }
+  return d;
+}
+
 RaceChallenge ReadTier(const json& t) {
   RaceChallenge c;
   if (!t.is_object()) return c;
@@ -124,12 +134,8 @@ ReplyStatus ReadStatus(std::string_view text) {
 
 bool ReadUserReply(std::string_view text, UserData& out, std::string& problem) {
   json doc = Parse(text);
-  const json* d = Data(doc, problem);
+  const json* d = DataOfKind(doc, problem, /*array=*/false);
   if (!d) return false;
-  if (!d->is_object()) {
-    problem = "the reply's \"data\" is not an object";
-    return false;
-  }
   UserData u;
   GetInt(*d, "id", u.id);
   GetString(*d, "email", u.email);
@@ -149,12 +155,8 @@ bool ReadUserReply(std::string_view text, UserData& out, std::string& problem) {
 
 bool ReadTopListReply(std::string_view text, std::vector<TopListItem>& out, std::string& problem) {
   json doc = Parse(text);
-  const json* d = Data(doc, problem);
+  const json* d = DataOfKind(doc, problem, /*array=*/true);
   if (!d) return false;
-  if (!d->is_array()) {
-    problem = "the reply's \"data\" is not an array";
-    return false;
-  }
   std::vector<TopListItem> rows;
   rows.reserve(d->size());
   for (const json& e : *d) {
@@ -178,12 +180,8 @@ bool ReadTopListReply(std::string_view text, std::vector<TopListItem>& out, std:
 
 bool ReadOnlineSetupReply(std::string_view text, OnlineEventReply& out, std::string& problem) {
   json doc = Parse(text);
-  const json* d = Data(doc, problem);
+  const json* d = DataOfKind(doc, problem, /*array=*/false);
   if (!d) return false;
-  if (!d->is_object()) {
-    problem = "the reply's \"data\" is not an object";
-    return false;
-  }
   std::string definition;
   GetString(*d, "data", definition);
   json def = Parse(definition);

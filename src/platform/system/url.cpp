@@ -1,5 +1,7 @@
 #include "platform/system/url.h"
 
+#include "platform/system/xdg_open.h"
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -42,13 +44,17 @@ bool OpenURL(const std::string& url, std::string* error) {
     if (!ok && error) *error = "the URL opener failed";
     return ok;
   }
+  return SpawnDesktopOpener(url, error);
+}
+
+bool SpawnDesktopOpener(const std::string& target, std::string* error) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   // The launcher's chatter does not belong on the game's console.
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   std::string program = "xdg-open";
-  char* argv[] = {program.data(), const_cast<char*>(url.c_str()), nullptr};
+  char* argv[] = {program.data(), const_cast<char*>(target.c_str()), nullptr};
   pid_t pid = 0;
   int rc = posix_spawnp(&pid, "xdg-open", &actions, nullptr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
