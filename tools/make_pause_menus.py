@@ -13,6 +13,8 @@ Python 3 standard library only. Run from anywhere: python3 tools/make_pause_menu
 import json
 import os
 
+from garage_ui import rect
+
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 RES = os.path.join(ROOT, "content", "resources", "Race")
 LOCALE = os.path.join(ROOT, "content", "locale")
@@ -136,13 +138,6 @@ REMAP_ORDER = ["Submit", "Cancel", "Horizontal", "Vertical", "Accel", "Brake", "
                "Photo", "Pause"]
 
 
-def rect(pos=(0, 0), size=(100, 100), anchor=None, pivot=None):
-    r = {"pos": list(pos), "size": list(size)}
-    if anchor:
-        r["anchor"] = anchor
-    if pivot:
-        r["pivot"] = list(pivot)
-    return r
 
 
 def label(name, key, pos, size, font=26, align="MiddleLeft", color=TEXT, bold=False, fit=False):

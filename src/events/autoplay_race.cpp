@@ -53,6 +53,19 @@ std::string TwoDecimals(double v) {
 
 }  // namespace
 
+void StartHeadlessGame() {
+  // Start-up as the game makes it when its first scene loads.
+  if (!GameEnvironment::initialized()) GameEnvironment::Init();
+  RaceEnvironment::Reset();
+  if (!GameManager::Instance) {
+    // Started without the garage: the player state comes from the showroom, with its catalogues.
+    engine::GameObject* showroom = engine::Resources::Load("Garage/Showroom");
+    engine::Transform* gm = showroom ? showroom->transform().Find("GameManager") : nullptr;
+    if (gm) engine::Instantiate(gm->gameObject());
+    engine::Engine::Frame(kFrame);
+  }
+}
+
 int RunAutoplayRace(int raceId, const std::string& tierName, std::string& json, const std::function<void()>& atResults,
                     const std::function<std::string()>& openBriefing) {
   RegisterEventsTypes();
@@ -67,17 +80,9 @@ int RunAutoplayRace(int raceId, const std::string& tierName, std::string& json, 
     return kAutoplayRaceBadArgs;
   }
 
-  // Start-up as the game makes it when its first scene loads; made here, before the briefing,
-  // because it clears the race context and the race's own load would be the first.
-  if (!GameEnvironment::initialized()) GameEnvironment::Init();
-  RaceEnvironment::Reset();
-  if (!GameManager::Instance) {
-    // Started without the garage: the player state comes from the showroom, with its catalogues.
-    engine::GameObject* showroom = engine::Resources::Load("Garage/Showroom");
-    engine::Transform* gm = showroom ? showroom->transform().Find("GameManager") : nullptr;
-    if (gm) engine::Instantiate(gm->gameObject());
-    engine::Engine::Frame(kFrame);
-  }
+  // Made here, before the briefing, because it clears the race context and the race's own load
+  // would be the first.
+  StartHeadlessGame();
   GameManager* gm = GameManager::Instance.get();
   if (!gm) {
     json = "no game manager in Garage/Showroom";

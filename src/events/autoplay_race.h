@@ -17,6 +17,10 @@ enum AutoplayRaceCode : int {
   kAutoplayRaceCarRefused = 4,  // the selected car does not meet the race's restrictions
 };
 
+// The game's start-up as its first scene load makes it (environment, race context, the showroom's
+// game manager when no garage ran), for headless commands that drive the real screens.
+void StartHeadlessGame();
+
 // Plays race `race`, tier `tier` ("Easy", "Normal", "Hard"). On success `json` is one line
 // {"race": 1, "tier": "Easy", "score": 2400, "credits_paid": 6200, "won": true, "laps": 0,
 //  "time_s": 61.25}; otherwise `json` holds the message for the player.

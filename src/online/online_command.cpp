@@ -2,11 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cars/game_manager.h"
 #include "environment/game_environment.h"
 #include "environment/my_player_prefs.h"
 #include "environment/pref_keys.h"
-#include "environment/race_environment.h"
 #include "events/autoplay_race.h"
 #include "events/challenge_setup.h"
 #include "online/online_watch.h"
@@ -186,14 +184,7 @@ int RunOnlineWatch(int userId, std::string& out) {
     line("null", 0, false, error);
     return kOnlineError;
   }
-  if (!GameEnvironment::initialized()) GameEnvironment::Init();
-  RaceEnvironment::Reset();
-  if (!GameManager::Instance) {
-    engine::GameObject* showroom = engine::Resources::Load("Garage/Showroom");
-    engine::Transform* gm = showroom ? showroom->transform().Find("GameManager") : nullptr;
-    if (gm) engine::Instantiate(gm->gameObject());
-    engine::Engine::Frame(kFrame);
-  }
+  StartHeadlessGame();
   Failure failure;
   engine::Ref<UI_Online> screen(OpenScreen());
   if (!RunUntil([&] { return !failure.key.empty() || (screen && screen->topListShown() && !screen->busy()); }, 15) ||
