@@ -11,7 +11,7 @@
 // Prints the table; exits 1 when a target is missed.
 //
 //   bench_autopilot [--tracks 1,2,..] [--cars 0,1,..] [--races 1,2,..] [--seconds S] [--tandem]
-//                   [--only free|cars|races] [--free-car N] [--hits] [--trace FROM,TO]
+//                   [--only free|cars|races] [--free-car N] [--hits] [--corners] [--trace FROM,TO]
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -156,6 +156,20 @@ class HitProbe : public Component {
 // With --trace FROM,TO the autopilot's state every 0.1 s of game time between FROM and TO s.
 double gTraceFrom = -1, gTraceTo = -1;
 
+// With --corners the corners the autopilot found on the line, once it has planned them.
+bool gPrintCorners = false;
+
+void PrintCorners(const Autopilot& p) {
+  std::fprintf(stderr, "corner  start  turn-in    end  way  radius   turn  slide km/h  (lap %.0f m)\n", p.line().length);
+  const auto& corners = p.corners();
+  for (size_t i = 0; i < corners.size(); ++i) {
+    const DriftCorner& c = corners[i];
+    std::fprintf(stderr, "  %3zu  %6.1f  %6.1f  %6.1f  %-5s %6.1f  %5.2f  %6.1f  %s%s\n", i, c.start, c.turnIn, c.end,
+                 c.sign > 0 ? "right" : "left", c.peak > 0 ? 1.f / c.peak : 0.f, c.turn, c.slideSpeed * 3.6f,
+                 c.drifted ? "drifted" : "grip", c.linked ? " linked" : "");
+  }
+}
+
 // Puts a probe on whichever car is driven, across scene loads, and writes the trace.
 class HitProbeAttacher : public Component {
  public:
@@ -163,6 +177,14 @@ class HitProbeAttacher : public Component {
     CarManager* car = CarManager::Instance.get();
     if (!car) return;
     if (gPrintHits && !car->GetComponent<HitProbe>()) car->AddComponent<HitProbe>();
+    if (gPrintCorners && !cornersPrinted_) {
+      const AutopilotDriver* driver = car->GetComponent<AutopilotDriver>();
+      const Autopilot* p = driver ? driver->autopilot() : nullptr;
+      if (p && !p->plannedSpeeds().empty()) {
+        PrintCorners(*p);
+        cornersPrinted_ = true;
+      }
+    }
     if (Time::time < gTraceFrom || Time::time > gTraceTo || Time::time < nextTrace_) return;
     nextTrace_ = Time::time + 0.1;
     const VehicleController* vc = car->GetComponent<VehicleController>();
@@ -180,10 +202,11 @@ class HitProbeAttacher : public Component {
 
  private:
   double nextTrace_ = 0;
+  bool cornersPrinted_ = false;
 };
 
 void WatchHits() {
-  if (!gPrintHits && gTraceTo < 0) return;
+  if (!gPrintHits && !gPrintCorners && gTraceTo < 0) return;
   GameObject* g = GameObject::Create("Hit probe");
   DontDestroyOnLoad(g);
   g->AddComponent<HitProbeAttacher>();
@@ -306,10 +329,11 @@ int main(int argc, char** argv) {
     else if (a == "--seconds") seconds = std::atof(next().c_str());
     else if (a == "--only") only = next();
     else if (a == "--hits") gPrintHits = true;
+    else if (a == "--corners") gPrintCorners = true;
     else if (a == "--trace") std::sscanf(next().c_str(), "%lf,%lf", &gTraceFrom, &gTraceTo);
     else if (a == "--free-car") freeCar = std::atoi(next().c_str());
     else {
-      std::fprintf(stderr, "usage: %s [--tracks 1,2] [--cars 0,1] [--races 1,2] [--seconds S] [--only free|cars|races] [--free-car N] [--hits] [--trace FROM,TO]\n",
+      std::fprintf(stderr, "usage: %s [--tracks 1,2] [--cars 0,1] [--races 1,2] [--seconds S] [--only free|cars|races] [--free-car N] [--hits] [--corners] [--trace FROM,TO]\n",
                    argv[0]);
       return 2;
     }

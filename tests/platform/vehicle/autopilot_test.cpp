@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/core/log.h"
@@ -39,11 +40,13 @@ TEST(Autopilot, GripStyleLapsEveryTrackOnTheRoad) {
 
 // A line drawn by hand: a straight, a right-hander, a short straight, a left-hander (an
 // S-bend), a gentle kink and the way back, all in 1 m steps.
-RacingLine HandDrawnLine() {
+// A closed line drawn from stretches of constant curvature (m, 1/m; positive turns right),
+// one point a metre.
+RacingLine LineOf(const std::vector<std::pair<float, float>>& stretches) {
   RacingLine line;
   Vec3 p{0, 0, 0};
   float heading = 0;  // rad, 0 along +Z, positive turning right
-  auto run = [&](float metres, float curvature) {
+  for (const auto& [metres, curvature] : stretches) {
     for (float d = 0; d < metres; d += 1.f) {
       RacingLinePoint q;
       q.position = p;
@@ -54,16 +57,19 @@ RacingLine HandDrawnLine() {
       heading += curvature;
       p = p + q.tangent;
     }
-  };
-  run(60, 0);
-  run(31, 1.f / 20.f);   // 90 degrees right, R 20 m
-  run(12, 0);
-  run(47, -1.f / 30.f);  // 90 degrees left, R 30 m
-  run(80, 0);
-  run(20, 1.f / 100.f);  // 11 degrees: a kink, not worth a slide
-  run(150, 0);
+  }
   line.length = line.points.back().distance + 1.f;
   return line;
+}
+
+RacingLine HandDrawnLine() {
+  return LineOf({{60, 0},
+                 {31, 1.f / 20.f},   // 90 degrees right, R 20 m
+                 {12, 0},
+                 {47, -1.f / 30.f},  // 90 degrees left, R 30 m
+                 {80, 0},
+                 {20, 1.f / 100.f},  // 11 degrees: a kink, not worth a slide
+                 {150, 0}});
 }
 
 TEST(Autopilot, CornersAreFoundWithTheirWayTurnInAndLinks) {
@@ -83,6 +89,34 @@ TEST(Autopilot, CornersAreFoundWithTheirWayTurnInAndLinks) {
   EXPECT_FALSE(left.linked);  // a long straight after it
   EXPECT_NEAR(left.peak, 1.f / 30.f, 1e-4);
   EXPECT_FALSE(kink.drifted);
+}
+
+// Shallow bends are slid only where they swing into another bend the other way: an S of two
+// shallow bends, or a flick into a big corner. A shallow bend out of a big corner onto a
+// straight stays a grip bend.
+TEST(Autopilot, ShallowBendsAreSlidOnlyAsPartOfASwing) {
+  RacingLine line = LineOf({{80, 0},
+                            {20, -1.f / 60.f},  // S: 19 degrees left...
+                            {6, 0},
+                            {18, 1.f / 60.f},   // ...and 17 degrees right
+                            {70, 0},
+                            {18, -1.f / 100.f},  // a 10-degree flick left...
+                            {10, 0},
+                            {60, 1.f / 30.f},    // ...into 115 degrees right
+                            {12, 0},
+                            {15, -1.f / 60.f},   // 14 degrees left out of it, then a straight
+                            {150, 0}});
+  std::vector<DriftCorner> c = FindDriftCorners(line, 1.f / 200.f);
+  ASSERT_EQ(c.size(), 6u);
+  EXPECT_TRUE(c[0].drifted && c[0].linked);
+  EXPECT_TRUE(c[1].drifted);
+  EXPECT_FALSE(c[1].linked);  // a straight after the S
+  EXPECT_TRUE(c[2].drifted && c[2].linked);
+  EXPECT_TRUE(c[3].drifted);
+  EXPECT_FALSE(c[4].drifted);
+  // Alone, neither bend of the S is worth a slide.
+  for (const DriftCorner& s : FindDriftCorners(LineOf({{80, 0}, {20, -1.f / 60.f}, {150, 0}, {18, 1.f / 60.f}, {150, 0}}), 1.f / 200.f))
+    EXPECT_FALSE(s.drifted);
 }
 
 RacingLine StraightLine() {

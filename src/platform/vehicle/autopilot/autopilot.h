@@ -94,6 +94,7 @@ class Autopilot {
   int cornerIndex() const { return corner_; }
   // The entry of the slide in progress or last started.
   DriftEntry entry() const { return entry_; }
+  const RacingLine& line() const { return *line_; }
   // Signed metres the car is right of the racing line (from the last Update).
   float lateralOffset() const { return lateral_; }
 

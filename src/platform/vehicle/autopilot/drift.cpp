@@ -143,12 +143,32 @@ std::vector<DriftCorner> FindDriftCorners(const RacingLine& line, float minCurva
       }
     }
   }
-  for (size_t i = 0; i < merged.size(); ++i) {
-    DriftCorner& c = merged[i];
-    c.drifted = c.turn > 0.45f;
-    const DriftCorner& next = merged[(i + 1) % merged.size()];
-    float gap = Wrap(next.start - c.end, line.length);
-    c.linked = merged.size() > 1 && next.sign != c.sign && next.turn > 0.45f && gap < 30.f;
+  const int count = static_cast<int>(merged.size());
+  auto next = [&](int i) -> DriftCorner& { return merged[(i + 1) % count]; };
+  auto swingsInto = [&](int i) {  // the next bend turns the other way right after this one
+    return count > 1 && next(i).sign != merged[i].sign && Wrap(next(i).start - merged[i].end, line.length) < 30.f;
+  };
+  constexpr float kSlideTurn = 0.45f;  // rad a bend must turn to be slid on its own
+  for (int i = 0; i < count; ++i) {
+    merged[i].drifted = merged[i].turn > kSlideTurn;
+    merged[i].linked = swingsInto(i) && next(i).turn > kSlideTurn;
+  }
+  // Two shallow bends that swing left and right with next to no straight between them are
+  // one linked slide, though neither alone turns enough to be worth one: the swing out of the
+  // first is what throws the car into the second. A shallow bend the other way just before a
+  // big corner is the same swing begun a bend early, a flick into the corner. Not a shallow
+  // bend after a big one: the slide would end in it, slow, with a straight ahead. (A lower
+  // threshold for every bend does the same for the S-bends but slides those exits too.)
+  constexpr float kSwingTurn = 0.15f;  // rad, the least a bend of a swing turns
+  constexpr float kSwingPair = 0.6f;   // rad two shallow bends turn together to be slid
+  for (int i = 0; i < count; ++i) {
+    DriftCorner& a = merged[i];
+    DriftCorner& b = next(i);
+    if (!swingsInto(i) || a.drifted || a.turn < kSwingTurn || b.turn < kSwingTurn) continue;
+    if (b.drifted || a.turn + b.turn >= kSwingPair) {
+      a.drifted = b.drifted = true;
+      a.linked = true;
+    }
   }
   return merged;
 }
