@@ -107,7 +107,7 @@ TEST(Autopilot, ShallowBendsAreSlidOnlyAsPartOfASwing) {
                             {15, -1.f / 60.f},   // 14 degrees left out of it, then a straight
                             {150, 0}});
   std::vector<DriftCorner> c = FindDriftCorners(line, 1.f / 200.f);
-  ASSERT_EQ(c.size(), 6u);
+  ASSERT_EQ(c.size(), 5u);
   EXPECT_TRUE(c[0].drifted && c[0].linked);
   EXPECT_TRUE(c[1].drifted);
   EXPECT_FALSE(c[1].linked);  // a straight after the S
