@@ -264,6 +264,19 @@ TEST(Autopilot, StrongAndWeakEnginesSlideTheWalledLoopClearOfTheBarriers) {
   }
 }
 
+// A car held on the grid for the countdown is not stuck: it must not be backing up when the
+// start comes.
+TEST(Autopilot, ACarHeldForTheStartIsNotTakenForStuck) {
+  DriveSession s;
+  std::string error;
+  ASSERT_TRUE(s.Load(Slot(1), CarParams{}, AutopilotParams{}, &error)) << error;
+  for (int i = 0; i < 120 * 6; ++i) {  // 6 s of countdown: the pilot drives, the car is held
+    s.car->input = s.pilot->Update(*s.car, s.dt);
+    ASSERT_NE(s.pilot->phase(), Autopilot::Phase::Recover) << "at " << i * s.dt << " s";
+  }
+  EXPECT_GT(s.car->input.gas, 0.5f);  // ready to go the moment the car is let go
+}
+
 TEST(Autopilot, SameInputsGiveBitIdenticalRuns) {
   auto run = [] {
     DriveSession s;

@@ -162,8 +162,10 @@ VehicleInput Autopilot::Update(const Car& car, float dt) {
   for (const auto& w : car.wheels())
     if (w.driven && w.grounded) maxSlip = std::max(maxSlip, w.slipRatio);
 
-  // Stuck against something: back off and try again.
-  if (phase_ != Phase::Recover) {
+  // Stuck against something: back off and try again. (Not a car that has yet to move: it is
+  // held on the line for the start, and backing up there would cost the start.)
+  if (car.speed() > 2.f) moved_ = true;
+  if (phase_ != Phase::Recover && moved_) {
     // (Turning on the spot counts: a slide that has stopped going anywhere.)
     stuckTime_ = car.speed() < 2.f ? stuckTime_ + dt : 0.f;
     if (stuckTime_ > 2.5f) {

@@ -129,6 +129,7 @@ class Autopilot {
   bool spinning_ = false;  // the slide went past what countersteer holds; caught on part throttle
   float exitedAt_ = -1e9f;  // progress (m) where the last slide ended
   float stuckTime_ = 0;
+  bool moved_ = false;  // the car has got going since the first Update
   float recoverTime_ = 0;
   // Set by the shared part of Update for the drift phases.
   float s_ = 0, v_ = 0, beta_ = 0, lock_ = 1, pursuit_ = 0, alphaAim_ = 0;
