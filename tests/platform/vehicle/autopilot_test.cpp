@@ -93,7 +93,7 @@ TEST(Autopilot, CornersAreFoundWithTheirWayTurnInAndLinks) {
 
 // Shallow bends are slid only where they swing into another bend the other way: an S of two
 // shallow bends, or a flick into a big corner. A shallow bend out of a big corner onto a
-// straight stays a grip bend.
+// straight stays a grip bend, and no slide is swung into a corner that runs up shallow.
 TEST(Autopilot, ShallowBendsAreSlidOnlyAsPartOfASwing) {
   RacingLine line = LineOf({{80, 0},
                             {20, -1.f / 60.f},  // S: 19 degrees left...
@@ -105,15 +105,25 @@ TEST(Autopilot, ShallowBendsAreSlidOnlyAsPartOfASwing) {
                             {60, 1.f / 30.f},    // ...into 115 degrees right
                             {12, 0},
                             {15, -1.f / 60.f},   // 14 degrees left out of it, then a straight
+                            {150, 0},
+                            {18, -1.f / 100.f},  // a flick left...
+                            {10, 0},
+                            {50, 1.f / 150.f},   // ...into a right that runs up shallow...
+                            {40, 1.f / 25.f},    // ...before it tightens
                             {150, 0}});
   std::vector<DriftCorner> c = FindDriftCorners(line, 1.f / 200.f);
-  ASSERT_EQ(c.size(), 5u);
+  ASSERT_EQ(c.size(), 7u);
   EXPECT_TRUE(c[0].drifted && c[0].linked);
   EXPECT_TRUE(c[1].drifted);
   EXPECT_FALSE(c[1].linked);  // a straight after the S
   EXPECT_TRUE(c[2].drifted && c[2].linked);
   EXPECT_TRUE(c[3].drifted);
   EXPECT_FALSE(c[4].drifted);
+  // The flick is slid, but the slide is not swung into a run-up it would die on: the corner
+  // is slid from where it tightens.
+  EXPECT_TRUE(c[5].drifted);
+  EXPECT_FALSE(c[5].linked);
+  EXPECT_GT(c[6].turnIn - c[6].start, 40.f);
   // Alone, neither bend of the S is worth a slide.
   for (const DriftCorner& s : FindDriftCorners(LineOf({{80, 0}, {20, -1.f / 60.f}, {150, 0}, {18, 1.f / 60.f}, {150, 0}}), 1.f / 200.f))
     EXPECT_FALSE(s.drifted);

@@ -145,8 +145,13 @@ std::vector<DriftCorner> FindDriftCorners(const RacingLine& line, float minCurva
   }
   const int count = static_cast<int>(merged.size());
   auto next = [&](int i) -> DriftCorner& { return merged[(i + 1) % count]; };
-  auto swingsInto = [&](int i) {  // the next bend turns the other way right after this one
-    return count > 1 && next(i).sign != merged[i].sign && Wrap(next(i).start - merged[i].end, line.length) < 30.f;
+  // The next bend turns the other way right after this one, and tightens at once: the swing
+  // out of this slide carries the car a second or so, and a run-up of shallow road before
+  // the tight part would see the new slide die before it counts.
+  auto swingsInto = [&](int i) {
+    const DriftCorner& b = next(i);
+    return count > 1 && b.sign != merged[i].sign && Wrap(b.start - merged[i].end, line.length) < 30.f &&
+           b.turnIn - b.start < 30.f;
   };
   constexpr float kSlideTurn = 0.45f;  // rad a bend must turn to be slid on its own
   for (int i = 0; i < count; ++i) {
@@ -164,10 +169,13 @@ std::vector<DriftCorner> FindDriftCorners(const RacingLine& line, float minCurva
   for (int i = 0; i < count; ++i) {
     DriftCorner& a = merged[i];
     DriftCorner& b = next(i);
-    if (!swingsInto(i) || a.drifted || a.turn < kSwingTurn || b.turn < kSwingTurn) continue;
+    if (a.drifted || a.turn < kSwingTurn || b.turn < kSwingTurn || b.sign == a.sign ||
+        Wrap(b.start - a.end, line.length) >= 30.f)
+      continue;
     if (b.drifted || a.turn + b.turn >= kSwingPair) {
       a.drifted = b.drifted = true;
-      a.linked = true;
+      // (A big corner that opens with a long shallow run-up is slid from where it tightens.)
+      a.linked = swingsInto(i);
     }
   }
   return merged;
