@@ -47,6 +47,7 @@ void PhysicsWorld::Impl::SortRayCandidates() const {
   rayAwake.clear();
   rayAsleep = 0;
   for (const RayCandidate& k : rayCandidates) {
+    if (bodies[k.body].held) continue;  // met through the held tree
     if (!k.object->isActive() && k.object->getBroadphaseHandle())
       ++rayAsleep;
     else
@@ -363,9 +364,12 @@ struct PhysicsWorld::Impl::RayCallback : btCollisionWorld::ClosestRayResultCallb
   }
 
   bool needsCollision(btBroadphaseProxy* proxy) const override {
-    auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    return const_cast<RayCallback*>(this)->Consider(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+  }
+  // Tries `o` in closed form where it can; true when Bullet must walk its shape.
+  bool Consider(const btCollisionObject* o) {
     if (!Accept(o)) return false;
-    auto* self = const_cast<RayCallback*>(this);
+    auto* self = this;
     const btCollisionShape* shape = o->getCollisionShape();
     if (IsPrimitive(shape)) {
       self->TryPrimitive(o, shape, o->getWorldTransform(), -1);
@@ -406,6 +410,24 @@ bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxD
   if (others > 0 && I.RayMayMeetOthers(origin, dir, gridHit >= 0 ? gridBest : maxDistance,
                                         triggers == QueryTriggers::Collide, ignoreSlot))
     I.world->rayTest(from, to, cb);
+  if (I.heldCount > 0) {
+    // Props held out of Bullet's world are all boxes, spheres and capsules: met here directly.
+    struct Held : btDbvt::ICollide {
+      const Impl* impl;
+      Impl::RayCallback* cb;
+      void Process(const btDbvtNode* n) override {
+        const auto& b = impl->bodies[static_cast<uint32_t>(reinterpret_cast<uintptr_t>(n->data))];
+        cb->Consider(b.rb.get());
+      }
+    } held;
+    held.impl = &I;
+    held.cb = &cb;
+    const btVector3 end = from.lerp(to, cb.m_closestHitFraction);
+    btVector3 lo = from, hi = from;
+    lo.setMin(end);
+    hi.setMax(end);
+    I.heldTree.collideTVNoStackAlloc(I.heldTree.m_root, btDbvtVolume::FromMM(lo, hi), I.heldStack, held);
+  }
   if (!cb.bestObject && !cb.m_collisionObject && gridHit < 0) return false;
   if (gridHit >= 0 && !cb.bestObject && !cb.m_collisionObject) {
     if (hit) {

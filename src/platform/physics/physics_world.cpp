@@ -34,18 +34,19 @@ PhysicsWorld::~PhysicsWorld() = default;
 
 void PhysicsWorld::Step(float dt) {
   Impl& I = *impl_;
+  I.PutBackReached(dt);
   // Triggers riding on moving bodies follow them before contacts are sought.
-  for (auto& b : I.bodies) {
-    if (!b.alive || !b.rb) continue;
+  I.ForEachMoving([&I](Impl::BodySlot& b) {
     b.preLinear = b.rb->getLinearVelocity();
     b.preAngular = b.rb->getAngularVelocity();
     bool hasOwn = false;
     for (uint32_t c : b.colliders) hasOwn |= static_cast<bool>(I.colliders[c].own);
     if (hasOwn) I.SyncOwnObjects(b);
-  }
+  });
   I.world->stepSimulation(dt, 0, dt);
   I.rayAwakeDirty = true;  // bodies woke and fell asleep in the step
   I.BuildEvents();
+  I.HoldSleepers(dt);
 }
 
 Vec3 PhysicsWorld::gravity() const { return FromBt(impl_->world->getGravity()); }

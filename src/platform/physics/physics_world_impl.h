@@ -44,6 +44,8 @@ inline bool IsIdentityPose(const Vec3& p, const Quat& q) {
 class DynamicsWorld : public btDiscreteDynamicsWorld {
  public:
   using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  // Dynamic bodies in the world (held-out props are not; kinematic ones, massless, neither).
+  btAlignedObjectArray<btRigidBody*>& dynamicBodies() { return m_nonStaticRigidBodies; }
 
  protected:
   void predictUnconstraintMotion(btScalar dt) override;
@@ -87,6 +89,7 @@ struct PhysicsWorld::Impl {
     std::vector<uint32_t> solids;     // child index -> collider slot
     btVector3 preLinear{0, 0, 0}, preAngular{0, 0, 0};  // velocities before the last step
     btTransform pose = btTransform::getIdentity();  // origin pose of static bodies
+    btDbvtNode* held = nullptr;  // in `heldTree` while asleep out of Bullet's world
   };
 
   // Static triangle meshes (level geometry) answer rays from a uniform grid
@@ -133,6 +136,7 @@ struct PhysicsWorld::Impl {
   void SortRayCandidates() const;
   // Wakes a body, noting that the awake candidates must be sorted again.
   void Wake(btRigidBody* rb, bool force = false) {
+    if (BodySlot& b = bodies[static_cast<uint32_t>(rb->getUserIndex())]; b.held) PutBack(b);
     if (!rb->isActive()) rayAwakeDirty = true;
     rb->activate(force);
   }
@@ -178,6 +182,15 @@ struct PhysicsWorld::Impl {
   std::vector<ColliderSlot> colliders;
   std::vector<MeshSlot> meshes;
   std::vector<uint32_t> freeBodies, freeColliders, freeMeshes;
+  std::vector<uint32_t> kinematicBodies;  // slots, in creation order
+  // Calls `f(BodySlot&)` for every body that can move: the dynamic ones in the world, then the
+  // kinematic ones.
+  template <class F>
+  void ForEachMoving(F&& f) {
+    auto& list = world->dynamicBodies();
+    for (int i = 0; i < list.size(); ++i) f(bodies[static_cast<uint32_t>(list[i]->getUserIndex())]);
+    for (uint32_t k : kinematicBodies) f(bodies[k]);
+  }
   uint32_t layerMatrix[kLayerCount];
   int liveBodies = 0;
 
@@ -191,6 +204,9 @@ struct PhysicsWorld::Impl {
     uint64_t key;
     CollisionEvent e;       // the event to report on exit
     uint32_t keptStep = 0;  // the step (touchStep) that found it unchanged
+    // Back from a held-out prop: no manifold holds it until a side moves, so it is kept
+    // until then and through the step that woke it.
+    bool returned = false;
   };
   uint32_t touchStep = 0;
   struct Overlap {
@@ -290,6 +306,38 @@ struct PhysicsWorld::Impl {
   void DropPairsOf(uint32_t collider);
 
   void BuildEvents();
+
+  // ---- resting props held out of Bullet's world
+  // A loose dynamic body that fell asleep is taken out of Bullet's world, where its island, its
+  // pairs and its manifolds were walked every step for nothing. It waits in `heldTree` by its
+  // box, its touching pairs and overlaps set aside, and goes back (still asleep, for Bullet to
+  // wake as it would have) when an awake body's box reaches it, when the game moves, pushes or
+  // changes it, or when a trigger on level geometry is moved or added. Rays meet it here.
+  btDbvt heldTree;
+  mutable btAlignedObjectArray<const btDbvtNode*> heldStack;
+  int heldCount = 0;
+  std::vector<Touch> heldTouches;
+  std::vector<Overlap> heldOverlaps;
+  struct Box {
+    btVector3 lo, hi;
+  };
+  std::vector<Box> movers;        // scratch: where the awake bodies may reach this step
+  std::vector<uint32_t> reached;  // scratch: held bodies to put back
+  bool CanHold(const BodySlot& b) const;
+  void FindMovers(float dt);
+  void HoldSleepers(float dt);      // after a step and its events
+  void PutBackReached(float dt);    // before a step
+  void PutBack(BodySlot& b);
+  void PutBackAll();
+  bool InvolvesBody(uint64_t key, uint32_t slot) const {
+    return colliders[IndexOf(static_cast<uint32_t>(key >> 32))].body == slot ||
+           colliders[IndexOf(static_cast<uint32_t>(key))].body == slot;
+  }
+  bool BodyAwake(uint32_t colliderId) const {
+    const BodySlot& b = bodies[colliders[IndexOf(colliderId)].body];
+    return b.rb && b.rb->isActive();
+  }
+  uint32_t SlotOf(const BodySlot& b) const { return static_cast<uint32_t>(&b - bodies.data()); }
 };
 
 }  // namespace engine
