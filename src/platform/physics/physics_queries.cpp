@@ -131,6 +131,7 @@ bool PhysicsWorld::Impl::RayMayMeetOthers(const Vec3& o, const Vec3& dir, float 
 void PhysicsWorld::Impl::RebuildGrid() const {
   grid.tris.clear();
   grid.cells.clear();
+  for (auto& r : grid.recent) r = {};
   for (uint32_t ci = 0; ci < colliders.size(); ++ci) {
     const ColliderSlot& c = colliders[ci];
     if (!c.alive || !InGrid(c) || c.meshSlot == kNone) continue;
@@ -167,9 +168,9 @@ int PhysicsWorld::Impl::GridRay(const Vec3& o, const Vec3& dir, float maxDist, f
   }
   int hit = -1;
   auto testCell = [&](int64_t x, int64_t z) {
-    auto it = grid.cells.find(TriangleGrid::Key(x, z));
-    if (it == grid.cells.end()) return;
-    for (uint32_t id : it->second) {
+    const std::vector<uint32_t>* ids = grid.Find(x, z);
+    if (!ids) return;
+    for (uint32_t id : *ids) {
       if (grid.stamp[id] == grid.stampNow) continue;
       grid.stamp[id] = grid.stampNow;
       const GridTriangle& g = grid.tris[id];

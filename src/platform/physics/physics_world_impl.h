@@ -110,6 +110,25 @@ struct PhysicsWorld::Impl {
     bool dirty = false;
     static int64_t Cell(float v) { return static_cast<int64_t>(std::floor(v / kCell)); }
     static uint64_t Key(int64_t x, int64_t z) { return (static_cast<uint64_t>(x) << 32) ^ static_cast<uint32_t>(z); }
+    // The cells last looked up: a car's four wheel rays, step after step, ask for the same one
+    // or two, and a hash lookup in tens of thousands of cells misses the cache each time.
+    struct Recent {
+      bool known = false;  // every key is some cell's (~0 is the one at (-1, -1))
+      uint64_t key = 0;
+      const std::vector<uint32_t>* ids = nullptr;  // null: an empty cell
+    };
+    Recent recent[8];
+    const std::vector<uint32_t>* Find(int64_t x, int64_t z) {
+      const uint64_t key = Key(x, z);
+      Recent& r = recent[(static_cast<uint64_t>(x) * 3 + static_cast<uint64_t>(z)) & 7];
+      if (!r.known || r.key != key) {
+        auto it = cells.find(key);
+        r.known = true;
+        r.key = key;
+        r.ids = it == cells.end() ? nullptr : &it->second;
+      }
+      return r.ids;
+    }
   };
   mutable TriangleGrid grid;
 

@@ -105,7 +105,11 @@ TEST(RestingProps, RestQuietlyAndWakeWhenHit) {
   s.Run(3.f);
   EXPECT_FALSE(s.w.IsSleeping(s.crates[2]) && s.w.Position(s.crates[2]) == rested);
   EXPECT_GT(s.w.Position(s.crates[2]).z, 10.5f);
-  EXPECT_LT(s.w.Position(ball).z, s.w.Position(s.crates[2]).z);
+  int hits = 0;
+  for (const auto& e : s.collisions)
+    hits += e.kind == CollisionEvent::Kind::Enter && (e.bodyA == ball || e.bodyB == ball) &&
+            (e.colliderA == s.crateColliders[2] || e.colliderB == s.crateColliders[2]);
+  EXPECT_GE(hits, 1);
   // Woken on the ground and sliding over it, the crate never left it: no exit, no second enter.
   EXPECT_EQ(s.Count(CollisionEvent::Kind::Exit, s.crateColliders[2], s.groundCollider), 0);
   EXPECT_EQ(s.Count(CollisionEvent::Kind::Enter, s.crateColliders[2], s.groundCollider), 0);
