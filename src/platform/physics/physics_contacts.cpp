@@ -174,8 +174,9 @@ void PhysicsWorld::Impl::BuildEvents() {
     }
   }
   nowTouching.swap(sortedTouching);  // the pairs found afresh, by key
-  std::stable_sort(nowOverlapping.begin(), nowOverlapping.end(),
-                   [](const Overlap& a, const Overlap& b) { return a.key < b.key; });
+  // Equal keys are the same trigger and visitor, whichever manifold found them, so a plain sort
+  // serves (a stable one takes a buffer from the heap every step).
+  std::sort(nowOverlapping.begin(), nowOverlapping.end(), [](const Overlap& a, const Overlap& b) { return a.key < b.key; });
   nowOverlapping.erase(std::unique(nowOverlapping.begin(), nowOverlapping.end(),
                                    [](const Overlap& a, const Overlap& b) { return a.key == b.key; }),
                        nowOverlapping.end());

@@ -121,12 +121,22 @@ void PhysicsWorld::Impl::PutBackReached(float dt) {
   // Slot order, so the world's object order does not follow the tree's shape.
   std::sort(reached.begin(), reached.end());
   reached.erase(std::unique(reached.begin(), reached.end()), reached.end());
-  const std::vector<uint32_t> slots = reached;  // PutBack may need the scratch lists
-  for (uint32_t slot : slots)
+  for (uint32_t slot : reached)
     if (bodies[slot].held) PutBack(bodies[slot]);
 }
 
-void PhysicsWorld::Impl::PutBack(BodySlot& b) {
+void PhysicsWorld::Impl::PutBack(BodySlot& first) {
+  // Its pairs come back; a prop it rests on or against comes back with it, as Bullet would
+  // wake the whole island: those are queued behind it.
+  comingBack.clear();
+  comingBack.push_back(SlotOf(first));
+  for (size_t next = 0; next < comingBack.size(); ++next) {
+    BodySlot& b = bodies[comingBack[next]];
+    if (b.held) PutBackOne(b);
+  }
+}
+
+void PhysicsWorld::Impl::PutBackOne(BodySlot& b) {
   const uint32_t slot = SlotOf(b);
   heldTree.remove(b.held);
   b.held = nullptr;
@@ -134,9 +144,6 @@ void PhysicsWorld::Impl::PutBack(BodySlot& b) {
   world->addRigidBody(b.rb.get(), 1, -1);
   world->updateSingleAabb(b.rb.get());
   rayAwakeDirty = true;
-  // Its pairs come back; a prop it rests on or against comes back with it, as Bullet would
-  // wake the whole island.
-  std::vector<uint32_t> partners;
   auto mine = [&](uint64_t key) { return InvolvesBody(key, slot); };
   auto t = std::stable_partition(heldTouches.begin(), heldTouches.end(), [&](const Touch& x) { return !mine(x.key); });
   for (auto it = t; it != heldTouches.end(); ++it) {
@@ -146,7 +153,7 @@ void PhysicsWorld::Impl::PutBack(BodySlot& b) {
     touching.insert(at, *it);
     for (uint32_t side : {static_cast<uint32_t>(it->key >> 32), static_cast<uint32_t>(it->key)}) {
       uint32_t other = colliders[IndexOf(side)].body;
-      if (other != slot && bodies[other].held) partners.push_back(other);
+      if (other != slot && bodies[other].held) comingBack.push_back(other);
     }
   }
   heldTouches.erase(t, heldTouches.end());
@@ -159,9 +166,6 @@ void PhysicsWorld::Impl::PutBack(BodySlot& b) {
   }
   heldOverlaps.erase(o, heldOverlaps.end());
   RefreshTouchingKeys();
-  std::sort(partners.begin(), partners.end());
-  for (uint32_t p : partners)
-    if (bodies[p].held) PutBack(bodies[p]);
 }
 
 void PhysicsWorld::Impl::PutBackAll() {

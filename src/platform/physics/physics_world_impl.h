@@ -342,11 +342,13 @@ struct PhysicsWorld::Impl {
   };
   std::vector<Box> movers;        // scratch: where the awake bodies may reach this step
   std::vector<uint32_t> reached;  // scratch: held bodies to put back
+  std::vector<uint32_t> comingBack;  // scratch: the bodies PutBack is bringing back, in order
   bool CanHold(const BodySlot& b) const;
   void FindMovers(float dt);
   void HoldSleepers(float dt);      // after a step and its events
   void PutBackReached(float dt);    // before a step
-  void PutBack(BodySlot& b);
+  void PutBack(BodySlot& b);  // and the held props touching it
+  void PutBackOne(BodySlot& b);
   void PutBackAll();
   bool InvolvesBody(uint64_t key, uint32_t slot) const {
     return colliders[IndexOf(static_cast<uint32_t>(key >> 32))].body == slot ||
