@@ -143,8 +143,11 @@ void PhysicsWorld::Impl::RebuildGrid() const {
     int count = static_cast<int>(m.indices.size() / 3);
     for (int t = 0; t < count; ++t) {
       Vec3 a = vert(m.indices[t * 3]), b = vert(m.indices[t * 3 + 1]), d = vert(m.indices[t * 3 + 2]);
+      constexpr float kHair = 1e-3f;  // m: far beyond what rounding in the hit test can reach
       GridTriangle g{a, b - a, d - a, Vec3::Cross(b - a, d - a).normalized(), ci, t,
-                     static_cast<size_t>(t) < m.materials.size() ? m.materials[t] : c.desc.material};
+                     static_cast<size_t>(t) < m.materials.size() ? m.materials[t] : c.desc.material,
+                     Vec3{std::min({a.x, b.x, d.x}) - kHair, std::min({a.y, b.y, d.y}) - kHair, std::min({a.z, b.z, d.z}) - kHair},
+                     Vec3{std::max({a.x, b.x, d.x}) + kHair, std::max({a.y, b.y, d.y}) + kHair, std::max({a.z, b.z, d.z}) + kHair}};
       uint32_t id = static_cast<uint32_t>(grid.tris.size());
       grid.tris.push_back(g);
       float x0 = std::min({a.x, b.x, d.x}), x1 = std::max({a.x, b.x, d.x});
@@ -167,6 +170,9 @@ int PhysicsWorld::Impl::GridRay(const Vec3& o, const Vec3& dir, float maxDist, f
     grid.stampNow = 1;
   }
   int hit = -1;
+  const Vec3 end = o + dir * maxDist;
+  const Vec3 segLo{std::min(o.x, end.x), std::min(o.y, end.y), std::min(o.z, end.z)};
+  const Vec3 segHi{std::max(o.x, end.x), std::max(o.y, end.y), std::max(o.z, end.z)};
   auto testCell = [&](int64_t x, int64_t z) {
     const std::vector<uint32_t>* ids = grid.Find(x, z);
     if (!ids) return;
@@ -174,6 +180,9 @@ int PhysicsWorld::Impl::GridRay(const Vec3& o, const Vec3& dir, float maxDist, f
       if (grid.stamp[id] == grid.stampNow) continue;
       grid.stamp[id] = grid.stampNow;
       const GridTriangle& g = grid.tris[id];
+      if (g.hi.x < segLo.x || g.lo.x > segHi.x || g.hi.z < segLo.z || g.lo.z > segHi.z || g.hi.y < segLo.y ||
+          g.lo.y > segHi.y)
+        continue;
       const BodySlot& b = bodies[colliders[g.collider].body];
       if (static_cast<int>(colliders[g.collider].body) == ignoreSlot || !(mask & (1u << b.desc.layer))) continue;
       // Moller-Trumbore, both faces.

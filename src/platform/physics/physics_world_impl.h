@@ -100,6 +100,9 @@ struct PhysicsWorld::Impl {
     uint32_t collider;  // slot
     int index;          // triangle index in its mesh
     uint32_t material;
+    // m, world box, grown by a hair: a ray whose segment's box misses it cannot hit the triangle
+    // (a cell holds some twenty-odd triangles of road, kerb and verge; a wheel's ray meets one).
+    Vec3 lo, hi;
   };
   struct TriangleGrid {
     static constexpr float kCell = 4.f;
