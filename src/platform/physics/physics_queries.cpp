@@ -80,19 +80,21 @@ bool SegmentMeetsBox(const Vec3& o, const Vec3& dir, float length, const btVecto
 }
 }  // namespace
 
-bool PhysicsWorld::Impl::RayMayMeetOthers(const Vec3& o, const Vec3& dir, float length, bool triggers,
-                                           int ignoreSlot) const {
+PhysicsWorld::Impl::RayMeets PhysicsWorld::Impl::RayMayMeetOthers(const Vec3& o, const Vec3& dir, float length,
+                                                                  bool triggers, int ignoreSlot) const {
   constexpr float kSlack = 1e-3f;      // m around each box: a ray grazing one still goes to Bullet
   constexpr float kRestSlack = 0.05f;  // m: a body falls asleep moving less than 1 m/s
   if (rayAwakeDirty) SortRayCandidates();
+  rayMet.clear();
   // An awake object by where it is now: the broadphase's box lags a step behind a moving body.
   for (const RayCandidate& k : rayAwake) {
     if (static_cast<int>(k.body) == ignoreSlot || (k.trigger && !triggers)) continue;
     btVector3 lo, hi;
     k.object->getCollisionShape()->getAabb(k.object->getWorldTransform(), lo, hi);
-    if (SegmentMeetsBox(o, dir, length, lo, hi, kSlack)) return true;
+    if (SegmentMeetsBox(o, dir, length, lo, hi, kSlack)) rayMet.push_back(k.object);
   }
-  if (rayAsleep == 0) return false;
+  const RayMeets awake = rayMet.empty() ? kRayMeetsNone : kRayMeetsAwake;
+  if (rayAsleep == 0) return awake;
   // One at rest by its broadphase box, kept with room for the last step's creep. The tree's
   // boxes hold the broadphase boxes, so asking it for the segment's box grown by the same room
   // finds every such object the segment may meet.
@@ -125,7 +127,7 @@ bool PhysicsWorld::Impl::RayMayMeetOthers(const Vec3& o, const Vec3& dir, float 
   const btVector3 hi(std::max(o.x, end.x) + kRestSlack, std::max(o.y, end.y) + kRestSlack,
                      std::max(o.z, end.z) + kRestSlack);
   const_cast<btDbvtBroadphase&>(broadphase).aabbTest(lo, hi, q);
-  return q.met;
+  return q.met ? kRayMeetsResting : awake;
 }
 
 void PhysicsWorld::Impl::RebuildGrid() const {
@@ -417,9 +419,16 @@ bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxD
   if (I.rayCountsDirty) I.RecountRayObjects();
   int others = I.raySolids - (ignoreSlot >= 0 ? I.SolidObjectsOf(static_cast<uint32_t>(ignoreSlot)) : 0) +
                (triggers == QueryTriggers::Collide ? I.rayTriggers : 0);
-  if (others > 0 && I.RayMayMeetOthers(origin, dir, gridHit >= 0 ? gridBest : maxDistance,
-                                        triggers == QueryTriggers::Collide, ignoreSlot))
-    I.world->rayTest(from, to, cb);
+  Impl::RayMeets meets = others > 0 ? I.RayMayMeetOthers(origin, dir, gridHit >= 0 ? gridBest : maxDistance,
+                                                         triggers == QueryTriggers::Collide, ignoreSlot)
+                                     : Impl::kRayMeetsNone;
+  if (meets == Impl::kRayMeetsAwake) {
+    // What Bullet's walk would call for these, without the walk; a shape only Bullet can trace
+    // (a moving mesh) sends the ray there after all.
+    for (const btCollisionObject* o : I.rayMet)
+      if (cb.Consider(o)) meets = Impl::kRayMeetsResting;
+  }
+  if (meets == Impl::kRayMeetsResting) I.world->rayTest(from, to, cb);
   if (I.heldCount > 0) {
     // Props held out of Bullet's world are all boxes, spheres and capsules: met here directly.
     struct Held : btDbvt::ICollide {

@@ -163,7 +163,11 @@ struct PhysicsWorld::Impl {
     rb->activate(force);
   }
   // True when a segment from `o` along unit `dir` for `length` m may touch a candidate.
-  bool RayMayMeetOthers(const Vec3& o, const Vec3& dir, float length, bool triggers, int ignoreSlot) const;
+  // kRayMeetsNone, kRayMeetsAwake (only awake candidates, listed in `rayMet`: tried directly, a
+  // chase camera's ray out of its own car needs no walk of Bullet's tree) or kRayMeetsResting.
+  enum RayMeets { kRayMeetsNone, kRayMeetsAwake, kRayMeetsResting };
+  RayMeets RayMayMeetOthers(const Vec3& o, const Vec3& dir, float length, bool triggers, int ignoreSlot) const;
+  mutable std::vector<const btCollisionObject*> rayMet;
   // Whether `o` is one of the ray candidates (see RecountRayObjects), and whether a trigger.
   bool IsRayCandidate(const btCollisionObject* o, bool* trigger) const;
   int SolidObjectsOf(uint32_t bi) const;
