@@ -37,17 +37,11 @@ void BM_StepOneCar(benchmark::State& state) {
 }
 BENCHMARK(BM_StepOneCar)->DenseRange(1, 11)->Unit(benchmark::kMicrosecond);
 
-// The drift lot strewn with 200 loose cones the car ploughs through.
-void BM_StepAmong200Cones(benchmark::State& state) {
-  auto s = Session(1, DriveStyle::Drift);
-  if (!s) {
-    state.SkipWithError("track failed to load");
-    return;
-  }
+// 200 loose cones along the drift lot's racing line, a little to each side so many get hit.
+std::vector<BodyId> StrewCones(DriveSession& session) {
   std::vector<BodyId> cones;
-  const auto& line = s->track.racingLine;
+  const auto& line = session.track.racingLine;
   for (int i = 0; i < 200; ++i) {
-    // Along the racing line and a little to each side, so many get hit.
     RacingLinePoint p = line.At(20.f + i * line.length / 200.f);
     Vec3 side = Vec3::Cross(Vec3::up(), p.tangent).normalized();
     BodyDesc d;
@@ -55,13 +49,24 @@ void BM_StepAmong200Cones(benchmark::State& state) {
     d.mass = 3.f;
     d.layer = 9;
     d.angularDamping = 0.3f;  // rubber base: a knocked cone settles instead of rolling on
-    BodyId b = s->world.CreateBody(d);
+    BodyId b = session.world.CreateBody(d);
     ColliderDesc c;
     c.halfExtents = {0.18f, 0.35f, 0.18f};
     c.friction = 0.8f;
-    s->world.AddCollider(b, c);
+    session.world.AddCollider(b, c);
     cones.push_back(b);
   }
+  return cones;
+}
+
+// The drift lot strewn with 200 loose cones the car ploughs through.
+void BM_StepAmong200Cones(benchmark::State& state) {
+  auto s = Session(1, DriveStyle::Drift);
+  if (!s) {
+    state.SkipWithError("track failed to load");
+    return;
+  }
+  std::vector<BodyId> cones = StrewCones(*s);
   for (int i = 0; i < 240; ++i) s->Step();
   for (auto _ : state) s->Step();
   state.counters["x_realtime"] =
@@ -69,6 +74,17 @@ void BM_StepAmong200Cones(benchmark::State& state) {
   int moved = 0;
   for (BodyId b : cones) moved += !s->world.IsSleeping(b);
   state.counters["cones_awake"] = moved;
+  // How much cone work the run held: the same run again, untimed, counting the cones awake at
+  // each step. Physics changes move which cones the car meets, so compare time per awake cone.
+  auto again = Session(1, DriveStyle::Drift);
+  std::vector<BodyId> same = StrewCones(*again);
+  for (int i = 0; i < 240; ++i) again->Step();
+  double awakeSteps = 0;
+  for (int64_t i = 0; i < static_cast<int64_t>(state.iterations()); ++i) {
+    again->Step();
+    for (BodyId b : same) awakeSteps += !again->world.IsSleeping(b);
+  }
+  state.counters["cones_awake_mean"] = awakeSteps / static_cast<double>(state.iterations());
 }
 // A fixed number of steps, so cones_awake is the same figure from run to run (what the car
 // knocked over in 50 s of driving), comparable between builds.

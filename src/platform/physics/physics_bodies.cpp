@@ -60,6 +60,7 @@ btCollisionShape* PhysicsWorld::Impl::MakeShape(ColliderSlot& c) {
 
 void PhysicsWorld::Impl::RebuildRigidBody(BodySlot& b, uint32_t slot) {
   rayCountsDirty = true;  // the ray candidates hold the collision object about to be replaced
+  if (b.held) PutBack(b);
   btTransform origin = OriginPose(b);
   bool inWorld = b.rb && b.rb->isInWorld();
   if (inWorld) world->removeRigidBody(b.rb.get());
@@ -165,13 +166,19 @@ void PhysicsWorld::Impl::ReleaseMesh(uint32_t mi) {
 void PhysicsWorld::Impl::DestroyBodySlot(uint32_t bi) {
   rayCountsDirty = true;
   BodySlot& b = bodies[bi];
-  if (b.rb) {
+  if (b.held) {
+    heldTree.remove(b.held);
+    b.held = nullptr;
+    --heldCount;
+  } else if (b.rb) {
     world->removeRigidBody(b.rb.get());
-    b.rb.reset();
   }
+  b.rb.reset();
   for (uint32_t ci : b.colliders) DestroyColliderSlot(ci);
   b.colliders.clear();
   b.solids.clear();
+  if (b.desc.type == BodyType::Kinematic)
+    kinematicBodies.erase(std::remove(kinematicBodies.begin(), kinematicBodies.end(), bi), kinematicBodies.end());
   b.compound.reset();
   b.placeholder.reset();
   b.alive = false;
@@ -231,6 +238,7 @@ BodyId PhysicsWorld::CreateBody(const BodyDesc& desc) {
   b.pose = MakeTransform(desc.position, desc.rotation);
   ++I.liveBodies;
   I.rayCountsDirty = true;
+  if (desc.type == BodyType::Kinematic) I.kinematicBodies.push_back(bi);
   if (desc.type != BodyType::Static) I.RebuildRigidBody(b, bi);
   return I.BodyIdOf(bi);
 }
@@ -256,6 +264,9 @@ ColliderId PhysicsWorld::AddCollider(BodyId id, const ColliderDesc& desc) {
   uint32_t bi = IndexOf(id.value);
   CS_ASSERT(desc.shape != ShapeType::Mesh || I.bodies[bi].desc.type != BodyType::Dynamic,
             "mesh colliders cannot move by themselves: use a static or kinematic body");
+  if (I.bodies[bi].held) I.PutBack(I.bodies[bi]);
+  // A trigger set on level geometry must see the props resting in it.
+  if (desc.isTrigger && I.bodies[bi].desc.type == BodyType::Static) I.PutBackAll();
   uint32_t ci = Impl::Allocate(I.colliders, I.freeColliders);
   auto& c = I.colliders[ci];
   c.desc = desc;
@@ -294,6 +305,7 @@ void PhysicsWorld::RemoveCollider(ColliderId id) {
   if (!c) return;
   uint32_t ci = IndexOf(id.value);
   uint32_t bi = c->body;
+  if (I.bodies[bi].held) I.PutBack(I.bodies[bi]);
   bool solidOfMoving = !c->desc.isTrigger && I.bodies[bi].desc.type != BodyType::Static;
   if (I.InGrid(*c)) I.grid.dirty = true;
   I.rayCountsDirty = true;
@@ -357,6 +369,14 @@ void PhysicsWorld::SetPose(BodyId id, const Vec3& position, const Quat& rotation
   Impl& I = *impl_;
   auto* b = I.Body(id);
   if (!b) return;
+  if (b->held) I.PutBack(*b);
+  // Triggers on level geometry moved onto or off resting props must see them.
+  if (b->desc.type == BodyType::Static)
+    for (uint32_t c : b->colliders)
+      if (I.colliders[c].desc.isTrigger) {
+        I.PutBackAll();
+        break;
+      }
   btTransform origin = MakeTransform(position, rotation);
   b->pose = origin;
   if (b->desc.type == BodyType::Static) I.grid.dirty = true;

@@ -58,12 +58,18 @@ void PhysicsWorld::Impl::DropPairsOf(uint32_t collider) {
   auto involves = [&](uint64_t key) {
     return static_cast<uint32_t>(key >> 32) == collider || static_cast<uint32_t>(key) == collider;
   };
-  touching.erase(std::remove_if(touching.begin(), touching.end(), [&](const Touch& t) { return involves(t.key); }),
-                 touching.end());
+  auto dropTouches = [&](std::vector<Touch>& list) {
+    list.erase(std::remove_if(list.begin(), list.end(), [&](const Touch& t) { return involves(t.key); }), list.end());
+  };
+  auto dropOverlaps = [&](std::vector<Overlap>& list) {
+    list.erase(std::remove_if(list.begin(), list.end(), [&](const Overlap& o) { return involves(o.key); }),
+               list.end());
+  };
+  dropTouches(touching);
+  dropTouches(heldTouches);
   RefreshTouchingKeys();
-  overlapping.erase(
-      std::remove_if(overlapping.begin(), overlapping.end(), [&](const Overlap& o) { return involves(o.key); }),
-      overlapping.end());
+  dropOverlaps(overlapping);
+  dropOverlaps(heldOverlaps);
 }
 
 void PhysicsWorld::Impl::BuildEvents() {
@@ -168,8 +174,9 @@ void PhysicsWorld::Impl::BuildEvents() {
     }
   }
   nowTouching.swap(sortedTouching);  // the pairs found afresh, by key
-  std::stable_sort(nowOverlapping.begin(), nowOverlapping.end(),
-                   [](const Overlap& a, const Overlap& b) { return a.key < b.key; });
+  // Equal keys are the same trigger and visitor, whichever manifold found them, so a plain sort
+  // serves (a stable one takes a buffer from the heap every step).
+  std::sort(nowOverlapping.begin(), nowOverlapping.end(), [](const Overlap& a, const Overlap& b) { return a.key < b.key; });
   nowOverlapping.erase(std::unique(nowOverlapping.begin(), nowOverlapping.end(),
                                    [](const Overlap& a, const Overlap& b) { return a.key == b.key; }),
                        nowOverlapping.end());
@@ -188,7 +195,15 @@ void PhysicsWorld::Impl::BuildEvents() {
   size_t stays = 0;
   for (size_t i = 0, j = 0; i < touching.size(); ++i) {
     while (j < nowTouching.size() && nowTouching[j].key < touching[i].key) ++j;
-    if (touching[i].keptStep == touchStep || (j < nowTouching.size() && nowTouching[j].key == touching[i].key)) {
+    const bool found = j < nowTouching.size() && nowTouching[j].key == touching[i].key;
+    if (touching[i].returned && !found) {
+      // Back from holding and not seen yet: kept while both sides rest, and through the step
+      // that woke one (Bullet's manifold for it comes with the next).
+      touching[i].keptStep = touchStep;
+      if (BodyAwake(static_cast<uint32_t>(touching[i].key >> 32)) || BodyAwake(static_cast<uint32_t>(touching[i].key)))
+        touching[i].returned = false;
+    }
+    if (touching[i].keptStep == touchStep || found) {
       ++stays;
       continue;
     }

@@ -47,6 +47,7 @@ void PhysicsWorld::Impl::SortRayCandidates() const {
   rayAwake.clear();
   rayAsleep = 0;
   for (const RayCandidate& k : rayCandidates) {
+    if (bodies[k.body].held) continue;  // met through the held tree
     if (!k.object->isActive() && k.object->getBroadphaseHandle())
       ++rayAsleep;
     else
@@ -79,19 +80,21 @@ bool SegmentMeetsBox(const Vec3& o, const Vec3& dir, float length, const btVecto
 }
 }  // namespace
 
-bool PhysicsWorld::Impl::RayMayMeetOthers(const Vec3& o, const Vec3& dir, float length, bool triggers,
-                                           int ignoreSlot) const {
+PhysicsWorld::Impl::RayMeets PhysicsWorld::Impl::RayMayMeetOthers(const Vec3& o, const Vec3& dir, float length,
+                                                                  bool triggers, int ignoreSlot) const {
   constexpr float kSlack = 1e-3f;      // m around each box: a ray grazing one still goes to Bullet
   constexpr float kRestSlack = 0.05f;  // m: a body falls asleep moving less than 1 m/s
   if (rayAwakeDirty) SortRayCandidates();
+  rayMet.clear();
   // An awake object by where it is now: the broadphase's box lags a step behind a moving body.
   for (const RayCandidate& k : rayAwake) {
     if (static_cast<int>(k.body) == ignoreSlot || (k.trigger && !triggers)) continue;
     btVector3 lo, hi;
     k.object->getCollisionShape()->getAabb(k.object->getWorldTransform(), lo, hi);
-    if (SegmentMeetsBox(o, dir, length, lo, hi, kSlack)) return true;
+    if (SegmentMeetsBox(o, dir, length, lo, hi, kSlack)) rayMet.push_back(k.object);
   }
-  if (rayAsleep == 0) return false;
+  const RayMeets awake = rayMet.empty() ? kRayMeetsNone : kRayMeetsAwake;
+  if (rayAsleep == 0) return awake;
   // One at rest by its broadphase box, kept with room for the last step's creep. The tree's
   // boxes hold the broadphase boxes, so asking it for the segment's box grown by the same room
   // finds every such object the segment may meet.
@@ -124,12 +127,13 @@ bool PhysicsWorld::Impl::RayMayMeetOthers(const Vec3& o, const Vec3& dir, float 
   const btVector3 hi(std::max(o.x, end.x) + kRestSlack, std::max(o.y, end.y) + kRestSlack,
                      std::max(o.z, end.z) + kRestSlack);
   const_cast<btDbvtBroadphase&>(broadphase).aabbTest(lo, hi, q);
-  return q.met;
+  return q.met ? kRayMeetsResting : awake;
 }
 
 void PhysicsWorld::Impl::RebuildGrid() const {
   grid.tris.clear();
   grid.cells.clear();
+  for (auto& r : grid.recent) r = {};
   for (uint32_t ci = 0; ci < colliders.size(); ++ci) {
     const ColliderSlot& c = colliders[ci];
     if (!c.alive || !InGrid(c) || c.meshSlot == kNone) continue;
@@ -141,8 +145,11 @@ void PhysicsWorld::Impl::RebuildGrid() const {
     int count = static_cast<int>(m.indices.size() / 3);
     for (int t = 0; t < count; ++t) {
       Vec3 a = vert(m.indices[t * 3]), b = vert(m.indices[t * 3 + 1]), d = vert(m.indices[t * 3 + 2]);
+      constexpr float kHair = 1e-3f;  // m: far beyond what rounding in the hit test can reach
       GridTriangle g{a, b - a, d - a, Vec3::Cross(b - a, d - a).normalized(), ci, t,
-                     static_cast<size_t>(t) < m.materials.size() ? m.materials[t] : c.desc.material};
+                     static_cast<size_t>(t) < m.materials.size() ? m.materials[t] : c.desc.material,
+                     Vec3{std::min({a.x, b.x, d.x}) - kHair, std::min({a.y, b.y, d.y}) - kHair, std::min({a.z, b.z, d.z}) - kHair},
+                     Vec3{std::max({a.x, b.x, d.x}) + kHair, std::max({a.y, b.y, d.y}) + kHair, std::max({a.z, b.z, d.z}) + kHair}};
       uint32_t id = static_cast<uint32_t>(grid.tris.size());
       grid.tris.push_back(g);
       float x0 = std::min({a.x, b.x, d.x}), x1 = std::max({a.x, b.x, d.x});
@@ -165,13 +172,19 @@ int PhysicsWorld::Impl::GridRay(const Vec3& o, const Vec3& dir, float maxDist, f
     grid.stampNow = 1;
   }
   int hit = -1;
+  const Vec3 end = o + dir * maxDist;
+  const Vec3 segLo{std::min(o.x, end.x), std::min(o.y, end.y), std::min(o.z, end.z)};
+  const Vec3 segHi{std::max(o.x, end.x), std::max(o.y, end.y), std::max(o.z, end.z)};
   auto testCell = [&](int64_t x, int64_t z) {
-    auto it = grid.cells.find(TriangleGrid::Key(x, z));
-    if (it == grid.cells.end()) return;
-    for (uint32_t id : it->second) {
+    const std::vector<uint32_t>* ids = grid.Find(x, z);
+    if (!ids) return;
+    for (uint32_t id : *ids) {
       if (grid.stamp[id] == grid.stampNow) continue;
       grid.stamp[id] = grid.stampNow;
       const GridTriangle& g = grid.tris[id];
+      if (g.hi.x < segLo.x || g.lo.x > segHi.x || g.hi.z < segLo.z || g.lo.z > segHi.z || g.hi.y < segLo.y ||
+          g.lo.y > segHi.y)
+        continue;
       const BodySlot& b = bodies[colliders[g.collider].body];
       if (static_cast<int>(colliders[g.collider].body) == ignoreSlot || !(mask & (1u << b.desc.layer))) continue;
       // Moller-Trumbore, both faces.
@@ -363,9 +376,12 @@ struct PhysicsWorld::Impl::RayCallback : btCollisionWorld::ClosestRayResultCallb
   }
 
   bool needsCollision(btBroadphaseProxy* proxy) const override {
-    auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    return const_cast<RayCallback*>(this)->Consider(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+  }
+  // Tries `o` in closed form where it can; true when Bullet must walk its shape.
+  bool Consider(const btCollisionObject* o) {
     if (!Accept(o)) return false;
-    auto* self = const_cast<RayCallback*>(this);
+    auto* self = this;
     const btCollisionShape* shape = o->getCollisionShape();
     if (IsPrimitive(shape)) {
       self->TryPrimitive(o, shape, o->getWorldTransform(), -1);
@@ -403,9 +419,34 @@ bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxD
   if (I.rayCountsDirty) I.RecountRayObjects();
   int others = I.raySolids - (ignoreSlot >= 0 ? I.SolidObjectsOf(static_cast<uint32_t>(ignoreSlot)) : 0) +
                (triggers == QueryTriggers::Collide ? I.rayTriggers : 0);
-  if (others > 0 && I.RayMayMeetOthers(origin, dir, gridHit >= 0 ? gridBest : maxDistance,
-                                        triggers == QueryTriggers::Collide, ignoreSlot))
-    I.world->rayTest(from, to, cb);
+  Impl::RayMeets meets = others > 0 ? I.RayMayMeetOthers(origin, dir, gridHit >= 0 ? gridBest : maxDistance,
+                                                         triggers == QueryTriggers::Collide, ignoreSlot)
+                                     : Impl::kRayMeetsNone;
+  if (meets == Impl::kRayMeetsAwake) {
+    // What Bullet's walk would call for these, without the walk; a shape only Bullet can trace
+    // (a moving mesh) sends the ray there after all.
+    for (const btCollisionObject* o : I.rayMet)
+      if (cb.Consider(o)) meets = Impl::kRayMeetsResting;
+  }
+  if (meets == Impl::kRayMeetsResting) I.world->rayTest(from, to, cb);
+  if (I.heldCount > 0) {
+    // Props held out of Bullet's world are all boxes, spheres and capsules: met here directly.
+    struct Held : btDbvt::ICollide {
+      const Impl* impl;
+      Impl::RayCallback* cb;
+      void Process(const btDbvtNode* n) override {
+        const auto& b = impl->bodies[static_cast<uint32_t>(reinterpret_cast<uintptr_t>(n->data))];
+        cb->Consider(b.rb.get());
+      }
+    } held;
+    held.impl = &I;
+    held.cb = &cb;
+    const btVector3 end = from.lerp(to, cb.m_closestHitFraction);
+    btVector3 lo = from, hi = from;
+    lo.setMin(end);
+    hi.setMax(end);
+    I.heldTree.collideTVNoStackAlloc(I.heldTree.m_root, btDbvtVolume::FromMM(lo, hi), I.heldStack, held);
+  }
   if (!cb.bestObject && !cb.m_collisionObject && gridHit < 0) return false;
   if (gridHit >= 0 && !cb.bestObject && !cb.m_collisionObject) {
     if (hit) {

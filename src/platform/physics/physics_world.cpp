@@ -4,11 +4,12 @@
 namespace engine {
 
 void physics_detail::DynamicsWorld::predictUnconstraintMotion(btScalar dt) {
+  // The predicted pose only widened the broadphase boxes, which continuous collision (off, see
+  // the constructor) would use; the step's end pose is integrated afresh after the solver.
   for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
     btRigidBody* body = m_nonStaticRigidBodies[i];
     if (body->isStaticOrKinematicObject() || !body->isActive()) continue;
     body->applyDamping(dt);
-    body->predictIntegratedTransform(dt, body->getInterpolationWorldTransform());
   }
 }
 
@@ -19,6 +20,11 @@ PhysicsWorld::Impl::Impl() {
   // Static geometry never moves unless told; refreshing its bounds every
   // step costs time for nothing.
   world->setForceUpdateAllAabbs(false);
+  // Contacts are found at the step's poses either way: a moving body's box swept to where it
+  // will be only made pairs a step early, at the price of a second pose and box per body per
+  // step. Nothing here moves a body further in one 1/120 s step than its own size (a car at
+  // 300 km/h covers 0.7 m), so no contact is missed for it.
+  world->getDispatchInfo().m_useContinuous = false;
   filter.impl = this;
   world->getPairCache()->setOverlapFilterCallback(&filter);
 }
@@ -34,18 +40,19 @@ PhysicsWorld::~PhysicsWorld() = default;
 
 void PhysicsWorld::Step(float dt) {
   Impl& I = *impl_;
+  I.PutBackReached(dt);
   // Triggers riding on moving bodies follow them before contacts are sought.
-  for (auto& b : I.bodies) {
-    if (!b.alive || !b.rb) continue;
+  I.ForEachMoving([&I](Impl::BodySlot& b) {
     b.preLinear = b.rb->getLinearVelocity();
     b.preAngular = b.rb->getAngularVelocity();
     bool hasOwn = false;
     for (uint32_t c : b.colliders) hasOwn |= static_cast<bool>(I.colliders[c].own);
     if (hasOwn) I.SyncOwnObjects(b);
-  }
+  });
   I.world->stepSimulation(dt, 0, dt);
   I.rayAwakeDirty = true;  // bodies woke and fell asleep in the step
   I.BuildEvents();
+  I.HoldSleepers(dt);
 }
 
 Vec3 PhysicsWorld::gravity() const { return FromBt(impl_->world->getGravity()); }

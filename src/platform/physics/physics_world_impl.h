@@ -44,6 +44,8 @@ inline bool IsIdentityPose(const Vec3& p, const Quat& q) {
 class DynamicsWorld : public btDiscreteDynamicsWorld {
  public:
   using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  // Dynamic bodies in the world (held-out props are not; kinematic ones, massless, neither).
+  btAlignedObjectArray<btRigidBody*>& dynamicBodies() { return m_nonStaticRigidBodies; }
 
  protected:
   void predictUnconstraintMotion(btScalar dt) override;
@@ -87,6 +89,7 @@ struct PhysicsWorld::Impl {
     std::vector<uint32_t> solids;     // child index -> collider slot
     btVector3 preLinear{0, 0, 0}, preAngular{0, 0, 0};  // velocities before the last step
     btTransform pose = btTransform::getIdentity();  // origin pose of static bodies
+    btDbvtNode* held = nullptr;  // in `heldTree` while asleep out of Bullet's world
   };
 
   // Static triangle meshes (level geometry) answer rays from a uniform grid
@@ -97,6 +100,9 @@ struct PhysicsWorld::Impl {
     uint32_t collider;  // slot
     int index;          // triangle index in its mesh
     uint32_t material;
+    // m, world box, grown by a hair: a ray whose segment's box misses it cannot hit the triangle
+    // (a cell holds some twenty-odd triangles of road, kerb and verge; a wheel's ray meets one).
+    Vec3 lo, hi;
   };
   struct TriangleGrid {
     static constexpr float kCell = 4.f;
@@ -107,6 +113,25 @@ struct PhysicsWorld::Impl {
     bool dirty = false;
     static int64_t Cell(float v) { return static_cast<int64_t>(std::floor(v / kCell)); }
     static uint64_t Key(int64_t x, int64_t z) { return (static_cast<uint64_t>(x) << 32) ^ static_cast<uint32_t>(z); }
+    // The cells last looked up: a car's four wheel rays, step after step, ask for the same one
+    // or two, and a hash lookup in tens of thousands of cells misses the cache each time.
+    struct Recent {
+      bool known = false;  // every key is some cell's (~0 is the one at (-1, -1))
+      uint64_t key = 0;
+      const std::vector<uint32_t>* ids = nullptr;  // null: an empty cell
+    };
+    Recent recent[8];
+    const std::vector<uint32_t>* Find(int64_t x, int64_t z) {
+      const uint64_t key = Key(x, z);
+      Recent& r = recent[(static_cast<uint64_t>(x) * 3 + static_cast<uint64_t>(z)) & 7];
+      if (!r.known || r.key != key) {
+        auto it = cells.find(key);
+        r.known = true;
+        r.key = key;
+        r.ids = it == cells.end() ? nullptr : &it->second;
+      }
+      return r.ids;
+    }
   };
   mutable TriangleGrid grid;
 
@@ -133,11 +158,16 @@ struct PhysicsWorld::Impl {
   void SortRayCandidates() const;
   // Wakes a body, noting that the awake candidates must be sorted again.
   void Wake(btRigidBody* rb, bool force = false) {
+    if (BodySlot& b = bodies[static_cast<uint32_t>(rb->getUserIndex())]; b.held) PutBack(b);
     if (!rb->isActive()) rayAwakeDirty = true;
     rb->activate(force);
   }
   // True when a segment from `o` along unit `dir` for `length` m may touch a candidate.
-  bool RayMayMeetOthers(const Vec3& o, const Vec3& dir, float length, bool triggers, int ignoreSlot) const;
+  // kRayMeetsNone, kRayMeetsAwake (only awake candidates, listed in `rayMet`: tried directly, a
+  // chase camera's ray out of its own car needs no walk of Bullet's tree) or kRayMeetsResting.
+  enum RayMeets { kRayMeetsNone, kRayMeetsAwake, kRayMeetsResting };
+  RayMeets RayMayMeetOthers(const Vec3& o, const Vec3& dir, float length, bool triggers, int ignoreSlot) const;
+  mutable std::vector<const btCollisionObject*> rayMet;
   // Whether `o` is one of the ray candidates (see RecountRayObjects), and whether a trigger.
   bool IsRayCandidate(const btCollisionObject* o, bool* trigger) const;
   int SolidObjectsOf(uint32_t bi) const;
@@ -178,6 +208,15 @@ struct PhysicsWorld::Impl {
   std::vector<ColliderSlot> colliders;
   std::vector<MeshSlot> meshes;
   std::vector<uint32_t> freeBodies, freeColliders, freeMeshes;
+  std::vector<uint32_t> kinematicBodies;  // slots, in creation order
+  // Calls `f(BodySlot&)` for every body that can move: the dynamic ones in the world, then the
+  // kinematic ones.
+  template <class F>
+  void ForEachMoving(F&& f) {
+    auto& list = world->dynamicBodies();
+    for (int i = 0; i < list.size(); ++i) f(bodies[static_cast<uint32_t>(list[i]->getUserIndex())]);
+    for (uint32_t k : kinematicBodies) f(bodies[k]);
+  }
   uint32_t layerMatrix[kLayerCount];
   int liveBodies = 0;
 
@@ -191,6 +230,9 @@ struct PhysicsWorld::Impl {
     uint64_t key;
     CollisionEvent e;       // the event to report on exit
     uint32_t keptStep = 0;  // the step (touchStep) that found it unchanged
+    // Back from a held-out prop: no manifold holds it until a side moves, so it is kept
+    // until then and through the step that woke it.
+    bool returned = false;
   };
   uint32_t touchStep = 0;
   struct Overlap {
@@ -290,6 +332,40 @@ struct PhysicsWorld::Impl {
   void DropPairsOf(uint32_t collider);
 
   void BuildEvents();
+
+  // ---- resting props held out of Bullet's world
+  // A loose dynamic body that fell asleep is taken out of Bullet's world, where its island, its
+  // pairs and its manifolds were walked every step for nothing. It waits in `heldTree` by its
+  // box, its touching pairs and overlaps set aside, and goes back (still asleep, for Bullet to
+  // wake as it would have) when an awake body's box reaches it, when the game moves, pushes or
+  // changes it, or when a trigger on level geometry is moved or added. Rays meet it here.
+  btDbvt heldTree;
+  mutable btAlignedObjectArray<const btDbvtNode*> heldStack;
+  int heldCount = 0;
+  std::vector<Touch> heldTouches;
+  std::vector<Overlap> heldOverlaps;
+  struct Box {
+    btVector3 lo, hi;
+  };
+  std::vector<Box> movers;        // scratch: where the awake bodies may reach this step
+  std::vector<uint32_t> reached;  // scratch: held bodies to put back
+  std::vector<uint32_t> comingBack;  // scratch: the bodies PutBack is bringing back, in order
+  bool CanHold(const BodySlot& b) const;
+  void FindMovers(float dt);
+  void HoldSleepers(float dt);      // after a step and its events
+  void PutBackReached(float dt);    // before a step
+  void PutBack(BodySlot& b);  // and the held props touching it
+  void PutBackOne(BodySlot& b);
+  void PutBackAll();
+  bool InvolvesBody(uint64_t key, uint32_t slot) const {
+    return colliders[IndexOf(static_cast<uint32_t>(key >> 32))].body == slot ||
+           colliders[IndexOf(static_cast<uint32_t>(key))].body == slot;
+  }
+  bool BodyAwake(uint32_t colliderId) const {
+    const BodySlot& b = bodies[colliders[IndexOf(colliderId)].body];
+    return b.rb && b.rb->isActive();
+  }
+  uint32_t SlotOf(const BodySlot& b) const { return static_cast<uint32_t>(&b - bodies.data()); }
 };
 
 }  // namespace engine

@@ -302,6 +302,10 @@ void Car::FixedUpdate(float dt) {
 
   // --- suspension
   const float rayLength = p.suspensionTravel + p.wheelRadius + kRayLead;
+  // Per wheel, what the ground under it does: its kind, and the contact's velocity against it.
+  // Nothing moves between the suspension and the tyres, so both use the one reading.
+  BodyType groundType[4] = {BodyType::Static, BodyType::Static, BodyType::Static, BodyType::Static};
+  Vec3 contactVelocity[4];
   for (int i = 0; i < 4; ++i) {
     WheelState& w = wheels_[i];
     w.steerAngle = i < 2 ? steerAngle_ : 0.f;
@@ -326,7 +330,9 @@ void Car::FixedUpdate(float dt) {
     w.compression = (p.suspensionTravel + p.wheelRadius) - (hit.distance - kRayLead);
     w.center = w.mountPoint - up * (p.suspensionTravel - w.compression);
     Vec3 rel = world_.PointVelocity(body_, hit.point);
-    if (world_.Type(hit.body) != BodyType::Static) rel -= world_.PointVelocity(hit.body, hit.point);
+    groundType[i] = world_.Type(hit.body);
+    if (groundType[i] != BodyType::Static) rel -= world_.PointVelocity(hit.body, hit.point);
+    contactVelocity[i] = rel;
     float compressionSpeed = -Vec3::Dot(rel, up);
     float spring = p.springStiffness * std::min(w.compression, p.suspensionTravel);
     if (w.compression > p.suspensionTravel)  // bump stop
@@ -484,8 +490,7 @@ void Car::FixedUpdate(float dt) {
     Vec3 heading = rot * Vec3{std::sin(w.steerAngle), 0.f, std::cos(w.steerAngle)};
     c.fw = (heading - n * Vec3::Dot(heading, n)).normalized();
     c.side = Vec3::Cross(n, c.fw);
-    Vec3 rel = world_.PointVelocity(body_, w.contactPoint);
-    if (world_.Type(w.groundBody) != BodyType::Static) rel -= world_.PointVelocity(w.groundBody, w.contactPoint);
+    const Vec3 rel = contactVelocity[i];
     c.vx = Vec3::Dot(rel, c.fw);
     c.vy = Vec3::Dot(rel, c.side);
     c.vden = std::max(std::fabs(c.vx), p.lowSpeedSlip);
@@ -541,7 +546,7 @@ void Car::FixedUpdate(float dt) {
     w.slipSpeed = std::sqrt(slide * slide + c.vy * c.vy);
     Vec3 force = c.fw * fx + c.side * fy + up * w.suspensionForce;
     world_.AddForceAtPosition(body_, force, w.contactPoint);
-    if (world_.Type(w.groundBody) == BodyType::Dynamic) world_.AddForceAtPosition(w.groundBody, -force, w.contactPoint);
+    if (groundType[i] == BodyType::Dynamic) world_.AddForceAtPosition(w.groundBody, -force, w.contactPoint);
 
     const SurfaceProperties& sp = PropertiesOf(w.surface);
     float smoke = (w.slipSpeed - p.smokeSlipSpeed) / std::max(p.smokeFullSlipSpeed - p.smokeSlipSpeed, 0.1f);

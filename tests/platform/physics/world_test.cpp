@@ -110,6 +110,11 @@ TEST(PhysicsWorld, MeshColliderCarriesBodiesAndReportsTriangleSurfaces) {
   EXPECT_NEAR(a.normal.y, 1.f, 1e-4f);
   EXPECT_EQ(std::make_pair(a.triangle, a.material), std::make_pair(0, 7u));
   EXPECT_EQ(std::make_pair(b.triangle, b.material), std::make_pair(1, 9u));
+  // Every grid cell answers, again and again, those either side of the origin too.
+  for (int pass = 0; pass < 2; ++pass)
+    for (float x : {-6.f, -2.f, -0.5f, 0.5f, 2.f})
+      for (float z : {-6.f, -2.f, -0.5f, 0.5f, 2.f})
+        EXPECT_TRUE(w.Raycast({x, 1, z}, {0, -1, 0}, 2, nullptr)) << x << ", " << z;
 }
 
 TEST(PhysicsWorld, LayerMatrixDecidesWhatCollides) {
