@@ -777,7 +777,8 @@ def showroom():
         gm,
         {"name": "Car_Spawn_Position", "transform": {"position": [0, 0.06, 0], "rotation": [0, 75, 0]}},
         *studio_props(),
-        {"name": "Showroom_Camera", "transform": {"position": [4.2, 1.9, 5.6], "rotation": [12, 217, 0]},
+        # Tagged as the main camera: photo mode and the automation's dump look it up by the tag.
+        {"name": "Showroom_Camera", "tag": "MainCamera", "transform": {"position": [4.2, 1.9, 5.6], "rotation": [12, 217, 0]},
          "components": [{"type": "Camera", "fieldOfView": 45, "clearFlags": "SolidColor",
                          "backgroundColor": [0.1, 0.11, 0.13, 1]}]},
         *studio_lights(),
