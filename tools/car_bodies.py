@@ -66,6 +66,11 @@ class Body:
             rc -= 0.05
             roof_len *= 0.9
         self.roof_front, self.roof_back = rc + roof_len / 2, rc - roof_len / 2
+        if k == "hatch":  # a short roof over a raked screen, the hatch glass steep behind it
+            self.roof_front -= 0.22
+            ws_run += 0.12
+        # The roof falls a little towards its back edge (m over its length).
+        self.roof_drop = {"hatch": 0.06, "coupe": 0.05, "gt": 0.05, "mid": 0.04, "rr": 0.05}.get(k, 0.02)
         rs_run = (cl - roof_len) * 0.35 + (0.15 if k in ("saloon", "muscle") else 0.35 + slope * 0.2)
         if k == "hatch":
             rs_run = self.roof_back - (self.zr + 0.16)
@@ -162,7 +167,8 @@ class Body:
             ys -= 0.06 * circ
             yb += 0.04 * circ
         h = self.cabin(z)
-        gh = self.ch * h
+        behind = max(0.0, min(1.0, (self.roof_front - z) / max(self.roof_front - self.roof_back, 0.1)))
+        gh = (self.ch - self.roof_drop * behind) * h
         if h > 0 and self.roof_back <= z <= self.roof_front:  # the roof bows a little
             rc = (self.roof_front + self.roof_back) / 2
             gh += 0.02 * (1 - ((z - rc) / max((self.roof_front - self.roof_back) / 2, 0.1)) ** 2)

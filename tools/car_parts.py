@@ -111,21 +111,23 @@ def lights(body, pw, car, body_mat):
         shapes = [disc(s * (a - 0.16), y, 0.085) for s in (1, -1)]
         front.append(pw.part("Headlights", face_mesh(shapes, zf + 0.004, 1), HEADLIGHT))
     else:
-        lo, hi = (cb.SD1, cb.SD2) if b.get("popup") else (cb.SD1, cb.SH)
+        lo, hi = cb.SD1, cb.SH
         # A dark housing with the lamp inside it, so the lights read on any paint.
-        inward = 0.16 if b.get("popup") else 0.26
+        inward = 0.2 if b.get("popup") else 0.26
         housing = cb.merge(body.patch(zf - body.nose_round * 0.62, zf, lo - 1, hi, 0.003),
                            face_mesh([face_strip(nose, lo - 1, hi, inward, s) for s in (1, -1)], zf + 0.003, 1))
         front.append(pw.part("Lamp_Housings", housing, LAMP_HOUSING))
-        lamp = cb.merge(body.patch(zf - body.nose_round * 0.45, zf, lo, hi, 0.006),
-                        face_mesh([face_strip(nose, lo, hi, inward * 0.8, s) for s in (1, -1)], zf + 0.006, 1))
+        lamp = cb.merge(body.patch(zf - body.nose_round * 0.45, zf, lo, hi - 1, 0.006),
+                        face_mesh([face_strip(nose, lo, hi - 1, inward * 0.8, s) for s in (1, -1)], zf + 0.006, 1))
         front.append(pw.part("Headlights", lamp, HEADLIGHT))
         if b.get("popup"):
             # The lids of the lamps folded into the bonnet: a panel line in the paint.
             z0 = zf - body.nose_round * 1.1
             front.append(pw.part("Popup_Lids", body.patch(z0, z0 + 0.32, cb.G0, cb.R0, 0.005), body_mat))
     # Indicators below the lamps, at the corners.
-    ind = body.patch(zf - body.nose_round * 0.2, zf, cb.S2, cb.SD0, 0.004)
+    ai = abs(nose[cb.S2][0])
+    iy = lerp(nose[cb.S2][1], nose[cb.SD0][1], 0.55)
+    ind = face_mesh([cb.rounded_rect(s * (ai - 0.09), iy, 0.055, 0.022, 0.01) for s in (1, -1)], zf + 0.004, 1)
     front.append(pw.part("Indicators", ind, INDICATOR))
     # Tail lamps: a band round each rear corner and onto the tail; muscle and saloons a full bar.
     lo, hi = cb.SD1, cb.SH

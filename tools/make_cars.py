@@ -573,16 +573,23 @@ def car_pic(car):
             return (0, 0, 0, 0)
         s = column(z)
         top = s["ys"] + max(0.01, s["gh"])
-        if s["arch_y"] is not None and y < s["arch_y"]:
-            return (0, 0, 0, 0)
         if y < s["yb"] or y > top:
+            f = (y - s["ys"]) / (body.ch * 0.95)
+            if body.kind == "roadster" and y > top and f < 1 and abs(z - (body.zws - 0.08 - 0.3 * f)) < 0.035:
+                return (34, 46, 60, 255)  # the raked screen above the scuttle
             return (0, 0, 0, 0)
+        if s["arch_y"] is not None and y < s["arch_y"]:
+            return (14, 14, 16, 255)  # the well behind the tyre
         if y <= s["ys"]:
             # Lighter towards the shoulder line, as the sun would have it.
             k = 0.78 + 0.3 * (y - s["yb"]) / max(s["ys"] - s["yb"], 1e-3)
             return shade(colour, k) + (255,)
-        glass = s["h"] > 0.3 and s["ys"] + 0.03 < y < top - 0.04 and body.kind != "roadster"
-        return ((34, 46, 60) if glass else shade(colour, 1.05)) + (255,)
+        # Above the waist: the side glass where the body has it, pillars and roof in paint.
+        i = max(k for k in range(len(body.zs) - 1) if body.zs[k] >= z)
+        kind = body.quad_kind(i, car_bodies.G0)
+        if kind != "paint" and s["ys"] + 0.025 < y < top - 0.045:
+            return ((34, 46, 60) if kind == "glass" else (20, 20, 22)) + (255,)
+        return shade(colour, 1.05) + (255,)
 
     write_png("Torvane_Cars/Pics/Car_%d.png" % car["id"], w, h, inside)
 
