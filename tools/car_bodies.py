@@ -346,12 +346,6 @@ class Body:
         """The section ring at the nose (front) or tail, for parts on the bumper faces."""
         return self.grid[0 if front else -1]
 
-    def side_profile(self, z):
-        """(bottom, shoulder, roof, glass bottom, glass top) at z for the side picture."""
-        s = self.section(z)
-        top = s["ys"] + max(0.01, s["gh"])
-        return s["yb"], s["ys"], top, s["h"]
-
 
 class MeshBuilder:
     def __init__(self):
