@@ -119,12 +119,12 @@ class Body:
             if self.kind in ("saloon", "hatch", "gt", "muscle"):
                 bz = self.b_pillar()
                 keys += [bz - 0.04, bz + 0.04]
-        for u in (0.35, 0.65, 0.86, 0.97):  # the rounded ends
+        for u in (0.45, 0.8, 0.97):  # the rounded ends
             keys += [self.zf - self.nose_round * (1 - u), self.zr + self.tail_round * (1 - u)]
         for axle in (self.wb / 2, -self.wb / 2):
             R = self.arch_R
             keys += [axle + R + 0.02, axle - R - 0.02]
-            keys += [axle + R * math.cos(math.pi * i / 5) for i in range(6)]
+            keys += [axle + R * math.cos(math.pi * i / 4) for i in range(5)]
         keys = sorted(set(round(z, 4) for z in keys if self.zr <= z <= self.zf))
         out = list(keys)
         n = int(self.L / 0.36)
@@ -158,7 +158,7 @@ class Body:
             u = (z - (self.zf - self.nose_round)) / self.nose_round
             circ = 1 - math.sqrt(max(0.0, 1 - u * u))
             a *= 1 - 0.3 * circ
-            ys -= 0.09 * circ
+            ys -= 0.06 * circ
             yb += 0.05 * circ
         if z < self.zr + self.tail_round:
             u = ((self.zr + self.tail_round) - z) / self.tail_round

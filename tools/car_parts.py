@@ -132,9 +132,13 @@ def lights(body, pw, car, body_mat):
     # Tail lamps: a band round each rear corner and onto the tail; muscle and saloons a full bar.
     lo, hi = cb.SD1, cb.SH
     inward = 0.3 if kind in ("muscle", "saloon") else 0.22
+    # A dark surround a band wider than the lamp, as at the front.
+    housing = cb.merge(body.patch(zr, zr + body.tail_round * 0.62, lo - 1, hi, 0.003),
+                       face_mesh([face_strip(tail, lo - 1, hi, inward + 0.03, s) for s in (1, -1)], zr - 0.003, -1))
+    rear.append(pw.part("Tail_Housings", housing, LAMP_HOUSING))
     shapes = [face_strip(tail, lo, hi, inward, s) for s in (1, -1)]
-    tpatch = body.patch(zr, zr + body.tail_round * 0.5, lo, hi, 0.004)
-    tail_mesh = cb.merge(tpatch, face_mesh(shapes, zr - 0.004, -1))
+    tpatch = body.patch(zr, zr + body.tail_round * 0.5, lo, hi, 0.005)
+    tail_mesh = cb.merge(tpatch, face_mesh(shapes, zr - 0.005, -1))
     rear.append(pw.part("Taillights", tail_mesh, TAILLIGHT))
     stop_patch = body.patch(zr, zr + body.tail_round * 0.5, lo, hi, 0.008)
     stop_mesh = cb.merge(stop_patch, face_mesh(shapes, zr - 0.008, -1))
