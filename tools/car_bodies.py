@@ -143,6 +143,17 @@ class Body:
     def b_pillar(self):
         return self.roof_front - (self.roof_front - self.roof_back) * 0.45
 
+    def door_gaps(self):
+        """Where the doors' shut lines cross the side: behind the front arch, and at the back of
+        each door (two doors a side for saloons), ahead of the rear arch."""
+        front = self.wb / 2 - self.arch_R - 0.1
+        rear_limit = -self.wb / 2 + self.arch_R + 0.08
+        if self.kind == "saloon":
+            return [front, self.b_pillar(), rear_limit]
+        if self.kind == "roadster":
+            return [front, max(self.zws - 1.0, rear_limit)]
+        return [front, max(self.roof_back + 0.08, rear_limit)]
+
     def section(self, z):
         W, L = self.W, self.L
         t = abs(z) / (L / 2)
@@ -232,6 +243,8 @@ class Body:
         raised = s0["arch_y"] is not None or s1["arch_y"] is not None
         if raised and W0 <= band <= S1:
             return "trim"  # the wheel well
+        if band == SH and hm > 0.3:
+            return "trim"  # the seal under the side glass
         if self.kind == "roadster":
             if band >= GM and self.zrs + 0.2 < zm < self.zws - 0.05 and zm > self.roof_back - 0.3:
                 return "trim"  # the open cockpit
@@ -338,6 +351,25 @@ class Body:
                         p, n = self.grid[ii][jj], ns[ii][jj]
                         q = tuple(p[k] + n[k] * offset for k in range(3))
                         vs.append(g.vertex((ii, jj), q, self.uv(ii, jj)))
+                    g.tri(vs[0], vs[1], vs[2])
+                    g.tri(vs[2], vs[1], vs[3])
+        return g.mesh()
+
+    def shut_lines(self, half_width=0.006, offset=0.002):
+        """The doors' shut lines: thin dark strips on the side along the sections nearest to
+        door_gaps, from the sill to the shoulder; no extra sections in the shell for them."""
+        ns = self.normals()
+        g = MeshBuilder()
+        for gap in self.door_gaps():
+            i = min(range(len(self.zs)), key=lambda k: abs(self.zs[k] - gap))
+            for (j0, j1, step) in ((S1, SH, 1), (RING - 1 - SH, RING - 1 - S1, 1)):
+                for j in range(j0, j1, step):
+                    vs = []
+                    for jj in (j, j + 1):
+                        p, n = self.grid[i][jj], ns[i][jj]
+                        base = [p[k] + n[k] * offset for k in range(3)]
+                        for dz in (-half_width, half_width):
+                            vs.append(g.add((base[0], base[1], base[2] + dz), (0.5, 0.5)))
                     g.tri(vs[0], vs[1], vs[2])
                     g.tri(vs[2], vs[1], vs[3])
         return g.mesh()

@@ -335,6 +335,7 @@ def build_body(car, body_mat, write_mesh, wheel_radius_model):
         parts.append(pw.part("Glass", shell["glass"], GLASS))
         parts[-1]["name"] = "Glasshouse"
     parts.append(pw.part("Trim", shell["trim"], WELL))
+    parts.append(pw.part("Shut_Lines", body.shut_lines(), WELL))
     # A dark floor seen through the arches between the wheels.
     gc, top = body.gc, body.belt
     parts.append(prim("Underbody", "Box", [body.W - 0.5, 0.12, body.L * 0.8], [0, gc + 0.1, 0], WELL))

@@ -218,7 +218,7 @@ def wheel_template(i, spec):
     # The rim: a lip, then the face dished in to the spokes' plane, both sides alike.
     rim_profile = [(-sunk, 0.045), (-sunk, rr * 0.84), (-lip, rr * 0.9), (-lip, rr), (lip, rr), (lip, rr * 0.9),
                    (sunk, rr * 0.84), (sunk, 0.045)]
-    write_mesh("Wheels/Meshes/Rim_%d.mesh" % i, *car_bodies.revolve_x(rim_profile, 18))
+    write_mesh("Wheels/Meshes/Rim_%d.mesh" % i, *car_bodies.revolve_x(rim_profile, 16))
     parts = [
         {"name": "Tyre", "components": [{"type": "MeshFilter", "mesh": "Wheels/Meshes/Tyre"},
                                         {"type": "MeshRenderer", "materials": [tyre_mat]}]},
@@ -645,7 +645,7 @@ def tyre_mesh():
     R = WHEEL_RADIUS
     prof = [(-0.096, R * 0.6), (-0.111, R * 0.78), (-0.102, R * 0.94), (-0.07, R), (0.07, R), (0.102, R * 0.94),
             (0.111, R * 0.78), (0.096, R * 0.6)]
-    write_mesh("Wheels/Meshes/Tyre.mesh", *car_bodies.revolve_x(prof, 20))
+    write_mesh("Wheels/Meshes/Tyre.mesh", *car_bodies.revolve_x(prof, 18))
 
 
 def main():
