@@ -553,6 +553,12 @@ def car_pic(car):
     sx = min((w - 24) / (L + 0.3), (h - 24) / max(height, 1.0))  # px per metre
     ground = h - 12
     columns = {}
+    # A rear wing stands above the deck: (z, deck height, post height, chord), as car_parts builds it.
+    wing = None
+    if b["spoiler"] in ("wing", "bigwing"):
+        wz = body.zr + 0.28
+        big = b["spoiler"] == "bigwing"
+        wing = (wz - 0.06, body.deck(wz), 0.32 if big else 0.2, 0.36 if big else 0.28)
 
     def column(z):
         key = round(z, 3)
@@ -570,6 +576,10 @@ def car_pic(car):
             d = math.hypot(z - wz, y - b["r"])
             if d < b["r"]:
                 return (28, 28, 30, 255) if d > b["r"] * 0.64 else (178, 182, 188, 255)
+        if wing and abs(z - wing[0]) < wing[3] / 2 and abs(y - wing[1] - wing[2]) < 0.025:
+            return (shade(colour, 0.9) if b["spoiler"] == "wing" else (24, 24, 26)) + (255,)
+        if wing and abs(z - wing[0]) < 0.03 and wing[1] < y < wing[1] + wing[2]:
+            return (24, 24, 26, 255)
         if not body.zr <= z <= body.zf:
             return (0, 0, 0, 0)
         s = column(z)
@@ -581,6 +591,11 @@ def car_pic(car):
             return (0, 0, 0, 0)
         if s["arch_y"] is not None and y < s["arch_y"]:
             return (14, 14, 16, 255)  # the well behind the tyre
+        lamp = s["ys"] - 0.16 < y < s["ys"] - 0.05
+        if lamp and z > body.zf - 0.07:
+            return (250, 246, 225, 255)  # the headlamp's edge at the nose
+        if lamp and z < body.zr + 0.06:
+            return (200, 24, 24, 255)  # the tail lamp
         if y <= s["ys"]:
             # Lighter towards the shoulder line, as the sun would have it.
             k = 0.78 + 0.3 * (y - s["yb"]) / max(s["ys"] - s["yb"], 1e-3)
