@@ -372,7 +372,35 @@ class Body:
                             vs.append(g.add((base[0], base[1], base[2] + dz), (0.5, 0.5)))
                     g.tri(vs[0], vs[1], vs[2])
                     g.tri(vs[2], vs[1], vs[3])
+        self.lid_lines(g, ns, half_width, offset)
         return g.mesh()
+
+    def lid_lines(self, g, ns, half_width, offset):
+        """The bonnet's and the boot lid's outlines: across the deck by the screens and along
+        both sides of the lid towards the lamps."""
+        lids = [(self.zws + 0.05, self.zf - self.nose_round * 0.6)]
+        if self.kind not in ("hatch", "roadster"):
+            lids.append((self.zrs - 0.05, self.zr + self.tail_round * 0.6))
+        for (z_edge, z_end) in lids:
+            i = min(range(len(self.zs)), key=lambda k: abs(self.zs[k] - z_edge))
+            for j in range(G0, RING - 1 - G0):  # across, from one side's edge to the other's
+                vs = []
+                for jj in (j, j + 1):
+                    p, n = self.grid[i][jj], ns[i][jj]
+                    for dz in (-half_width, half_width):
+                        vs.append(g.add((p[0] + n[0] * offset, p[1] + n[1] * offset, p[2] + dz), (0.5, 0.5)))
+                g.tri(vs[0], vs[1], vs[2])
+                g.tri(vs[2], vs[1], vs[3])
+            rows = [k for k in range(len(self.zs)) if min(z_edge, z_end) - 0.02 <= self.zs[k] <= max(z_edge, z_end)]
+            for j in (G0, RING - 1 - G0):  # along the lid's sides
+                for k in range(len(rows) - 1):
+                    vs = []
+                    for ii in (rows[k], rows[k + 1]):
+                        p, n = self.grid[ii][j], ns[ii][j]
+                        for dx in (-half_width, half_width):
+                            vs.append(g.add((p[0] + n[0] * offset + dx, p[1] + n[1] * offset, p[2]), (0.5, 0.5)))
+                    g.tri(vs[0], vs[1], vs[2])
+                    g.tri(vs[2], vs[1], vs[3])
 
     def end_ring(self, front):
         """The section ring at the nose (front) or tail, for parts on the bumper faces."""
