@@ -177,14 +177,15 @@ def nose_and_tail(body, pw, car):
         y0, y1 = ring[cb.S1][1], ring[cb.SH][1]
         if chrome or black:
             mat = CHROME_TRIM if chrome else TRIM
-            face = face_mesh([cb.rounded_rect(0, lerp(y0, y1, 0.3), a - 0.005, 0.035, 0.02)],
+            face = face_mesh([cb.rounded_rect(0, lerp(y0, y1, 0.3 if front else 0.25), a - 0.005, 0.035, 0.02)],
                              z + (0.006 if front else -0.006), 1 if front else -1)
             zone = body.nose_round if front else body.tail_round
             zs = (z - zone * 0.8, z) if front else (z, z + zone * 0.8)
             wrap = body.patch(zs[0], zs[1], cb.S2, cb.SD0, 0.008)
             parts.append(pw.part("Bumper_Front" if front else "Bumper_Rear", cb.merge(face, wrap), mat))
-    plate_y = tail[cb.S1][1] + 0.09
-    parts.append(pw.part("Plate_Mount", face_mesh([cb.rounded_rect(0, plate_y, 0.27, 0.075, 0.01)], zr - 0.003, -1),
+    # Low on the tail, on the bumper: the panel above it stays paint from behind.
+    plate_y = tail[cb.S1][1] + 0.065
+    parts.append(pw.part("Plate_Mount", face_mesh([cb.rounded_rect(0, plate_y, 0.27, 0.065, 0.01)], zr - 0.003, -1),
                          PLATE))
     return parts, plate_y
 
@@ -366,7 +367,7 @@ def build_body(car, body_mat, write_mesh, wheel_radius_model):
                                {"position": [0, (gc + top) / 2 * (1 - k), 0], "scale": [k, k, k]}))
         pw.triangles += len(shell["paint"][1]) // 3
     # Pilot name plate on the rear, facing backwards (a quad faces -Z).
-    parts.append(prim("Name_Plate", "Quad", [0.5, 0.11, 1], [0, plate_y, body.zr - 0.006],
+    parts.append(prim("Name_Plate", "Quad", [0.5, 0.1, 1], [0, plate_y, body.zr - 0.006],
                       {"name": "Car_%d_NamePlate" % cid, "color": [1, 1, 1, 1], "unlit": True}))
     parts.append(body_kits(body, pw, body_mat))
     return parts, body
