@@ -25,7 +25,6 @@ INDICATOR = {"name": "Indicator", "color": [0.8, 0.42, 0.08, 1.0], "colors": {"_
 EXHAUST = {"name": "Exhaust", "color": [0.3, 0.3, 0.32, 1.0], "floats": {"_Glossiness": 0.6, "_Metallic": 0.8}}
 CALIPER = {"name": "Caliper", "color": [0.75, 0.1, 0.1, 1.0], "floats": {"_Glossiness": 0.6}}
 LAMP_HOUSING = {"name": "Lamp_Housing", "color": [0.1, 0.105, 0.115, 1.0], "floats": {"_Glossiness": 0.9, "_Metallic": 0.6}}
-PLATE = {"name": "Plate_Mount", "color": [0.05, 0.05, 0.055, 1.0], "floats": {"_Glossiness": 0.2}}
 
 TYRE_HALF_WIDTH = 0.11  # m, of the wheel models (0.22 wide)
 
@@ -103,7 +102,7 @@ def lights(body, pw, car, body_mat):
     era, kind = car["era"], body.kind
     nose, tail = body.end_ring(True), body.end_ring(False)
     zf, zr = body.zf, body.zr
-    front, rear = [], []
+    front, rear, housings = [], [], []
     round_lamps = era <= 1 and not b.get("popup") and kind != "mid"
     if round_lamps:
         a = abs(nose[cb.SD1][0])
@@ -116,7 +115,7 @@ def lights(body, pw, car, body_mat):
         inward = 0.2 if b.get("popup") else 0.26
         housing = cb.merge(body.patch(zf - body.nose_round * 0.62, zf, lo - 1, hi, 0.003),
                            face_mesh([face_strip(nose, lo - 1, hi, inward, s) for s in (1, -1)], zf + 0.003, 1))
-        front.append(pw.part("Lamp_Housings", housing, LAMP_HOUSING))
+        housings.append(housing)
         lamp = cb.merge(body.patch(zf - body.nose_round * 0.45, zf, lo, hi - 1, 0.006),
                         face_mesh([face_strip(nose, lo, hi - 1, inward * 0.8, s) for s in (1, -1)], zf + 0.006, 1))
         front.append(pw.part("Headlights", lamp, HEADLIGHT))
@@ -133,9 +132,11 @@ def lights(body, pw, car, body_mat):
     lo, hi = cb.SD1, cb.SH
     inward = 0.3 if kind in ("muscle", "saloon") else 0.22
     # A dark surround a band wider than the lamp, as at the front.
-    housing = cb.merge(body.patch(zr, zr + body.tail_round * 0.62, lo - 1, hi, 0.003),
+    housing = cb.merge(body.patch(zr, zr + body.tail_round * 0.54, lo - 1, hi, 0.003),
                        face_mesh([face_strip(tail, lo - 1, hi, inward + 0.03, s) for s in (1, -1)], zr - 0.003, -1))
-    rear.append(pw.part("Tail_Housings", housing, LAMP_HOUSING))
+    housings.append(housing)
+    # One mesh for every housing: they are no lamps, so they stay out of Front_Lights.
+    rear.append(pw.part("Lamp_Housings", cb.merge(*housings), LAMP_HOUSING))
     shapes = [face_strip(tail, lo, hi, inward, s) for s in (1, -1)]
     tpatch = body.patch(zr, zr + body.tail_round * 0.5, lo, hi, 0.005)
     tail_mesh = cb.merge(tpatch, face_mesh(shapes, zr - 0.005, -1))
@@ -167,7 +168,12 @@ def nose_and_tail(body, pw, car):
     iy = lerp(yb, yt, 0.22)
     iw = an * (0.78 if era >= 3 or kind == "mid" else 0.5)
     shapes.append(cb.rounded_rect(0, iy, iw, (yt - yb) * (0.11 if era >= 3 else 0.06), 0.025))
-    parts.append(pw.part("Grille", face_mesh(shapes, zf + 0.003, 1), GRILLE))
+    # Low on the tail, on the bumper: the panel above it stays paint from behind. The plate's
+    # mount shares the grille's mesh (one draw for both).
+    plate_y = tail[cb.S1][1] + 0.065
+    mount = face_mesh([cb.rounded_rect(0, plate_y, 0.27, 0.065, 0.01)], zr - 0.003, -1)
+    parts.append(pw.part("Grille", cb.merge(face_mesh(shapes, zf + 0.003, 1), mount), GRILLE))
+    bumpers = []
     chrome = era <= 1 or kind == "muscle"
     black = era == 2 and kind in ("coupe", "saloon")
     for front in (True, False):
@@ -176,17 +182,14 @@ def nose_and_tail(body, pw, car):
         a = abs(ring[cb.S2][0])
         y0, y1 = ring[cb.S1][1], ring[cb.SH][1]
         if chrome or black:
-            mat = CHROME_TRIM if chrome else TRIM
             face = face_mesh([cb.rounded_rect(0, lerp(y0, y1, 0.3 if front else 0.25), a - 0.005, 0.035, 0.02)],
                              z + (0.006 if front else -0.006), 1 if front else -1)
             zone = body.nose_round if front else body.tail_round
             zs = (z - zone * 0.8, z) if front else (z, z + zone * 0.8)
             wrap = body.patch(zs[0], zs[1], cb.S2, cb.SD0, 0.008)
-            parts.append(pw.part("Bumper_Front" if front else "Bumper_Rear", cb.merge(face, wrap), mat))
-    # Low on the tail, on the bumper: the panel above it stays paint from behind.
-    plate_y = tail[cb.S1][1] + 0.065
-    parts.append(pw.part("Plate_Mount", face_mesh([cb.rounded_rect(0, plate_y, 0.27, 0.065, 0.01)], zr - 0.003, -1),
-                         PLATE))
+            bumpers += [face, wrap]
+    if bumpers:
+        parts.append(pw.part("Bumpers", cb.merge(*bumpers), CHROME_TRIM if chrome else TRIM))
     return parts, plate_y
 
 
@@ -335,8 +338,8 @@ def build_body(car, body_mat, write_mesh, wheel_radius_model):
     if shell["glass"][1]:
         parts.append(pw.part("Glass", shell["glass"], GLASS))
         parts[-1]["name"] = "Glasshouse"
-    parts.append(pw.part("Trim", shell["trim"], WELL))
-    parts.append(pw.part("Shut_Lines", body.shut_lines(), WELL))
+    # The wells, pillars and seals of the shell and the shut lines: one dark mesh, one draw.
+    parts.append(pw.part("Trim", cb.merge(shell["trim"], body.shut_lines()), WELL))
     # A dark floor seen through the arches between the wheels.
     gc, top = body.gc, body.belt
     parts.append(prim("Underbody", "Box", [body.W - 0.5, 0.12, body.L * 0.8], [0, gc + 0.1, 0], WELL))

@@ -3,13 +3,16 @@
 
 Outputs (all under content/resources/):
   Torvane_Cars/Car_ID_<n>.json           one template per car (body, wheels mounts, controller)
+  Torvane_Cars/Meshes/Car_<n>_*.mesh     each body's lofted shell (paint, glass, trim) and the
+                                         parts set into it (car_bodies.py, car_parts.py)
   Torvane_Cars/Pics/Car_<n>.png          catalogue pictures
   Torvane_Cars/Sounds/Select_<n>.wav     the sound played when a car is selected
   Torvane_Cars/Liveries/*.png, Dirt.png  livery and dirt overlay pictures
   materials/Torvane_Cars/*.json          each car's livery and dirt overlay materials (shared by
                                          the overlay renderer and the car's Vehicle_Info)
   Wheels/Wheel_<n>.json, Wheels/Pics/*   the wheel catalogue's models and shop pictures
-  Garage/Showroom.json                   the showroom: game manager (catalogues, credits),
+  Wheels/Meshes/Tyre.mesh, Rim_<n>.mesh  one tyre for every set, each set's dished rim
+  Garage/Showroom.json                   the showroom (car_showroom.py): game manager (catalogues, credits),
                                          spawn point, sound objects, credit labels, floor, lights
   Garage/Sounds/*.wav                    interface and credit-count sounds
 
@@ -663,7 +666,19 @@ def tyre_mesh():
     write_mesh("Wheels/Meshes/Tyre.mesh", *car_bodies.revolve_x(prof, 18))
 
 
+def clear_meshes():
+    """The mesh folders hold only what this run writes: a part dropped or renamed leaves no file
+    behind."""
+    for rel in ("Torvane_Cars/Meshes", "Wheels/Meshes"):
+        folder = os.path.join(ROOT, rel)
+        if os.path.isdir(folder):
+            for name in os.listdir(folder):
+                if name.endswith(".mesh"):
+                    os.remove(os.path.join(folder, name))
+
+
 def main():
+    clear_meshes()
     livery_pics()
     tyre_mesh()
     for i, spec in enumerate(WHEELS):
