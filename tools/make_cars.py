@@ -3,13 +3,16 @@
 
 Outputs (all under content/resources/):
   Torvane_Cars/Car_ID_<n>.json           one template per car (body, wheels mounts, controller)
+  Torvane_Cars/Meshes/Car_<n>_*.mesh     each body's lofted shell (paint, glass, trim) and the
+                                         parts set into it (car_bodies.py, car_parts.py)
   Torvane_Cars/Pics/Car_<n>.png          catalogue pictures
   Torvane_Cars/Sounds/Select_<n>.wav     the sound played when a car is selected
   Torvane_Cars/Liveries/*.png, Dirt.png  livery and dirt overlay pictures
   materials/Torvane_Cars/*.json          each car's livery and dirt overlay materials (shared by
                                          the overlay renderer and the car's Vehicle_Info)
   Wheels/Wheel_<n>.json, Wheels/Pics/*   the wheel catalogue's models and shop pictures
-  Garage/Showroom.json                   the showroom: game manager (catalogues, credits),
+  Wheels/Meshes/Tyre.mesh, Rim_<n>.mesh  one tyre for every set, each set's dished rim
+  Garage/Showroom.json                   the showroom (car_showroom.py): game manager (catalogues, credits),
                                          spawn point, sound objects, credit labels, floor, lights
   Garage/Sounds/*.wav                    interface and credit-count sounds
 
@@ -23,7 +26,11 @@ import os
 import random
 import struct
 
+import car_bodies
+import car_parts
+import car_showroom
 import png_writer
+from car_parts import CALIPER
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "resources")
 ROOT = os.path.normpath(ROOT)
@@ -69,7 +76,8 @@ def hex_rgb(h):
 
 
 # --- the paint catalogue ---------------------------------------------------------------------
-# (name, colour, kind). Kinds set the surface: solid is glossy paint, metallic adds flake,
+# (name, colour, kind). Kinds set the surface: solid is glossy paint under a clear coat (the
+# renderer's sharp highlight over a broad one, and the sky in it), metallic adds flake,
 # matte has no shine, chrome mirrors its surroundings.
 
 SOLID = [
@@ -103,11 +111,11 @@ SPECIAL = [  # pearl and flip paints: gloss with a faint glow of another colour
 ]
 
 SURFACE = {
-    "Solid": {"_Glossiness": 0.72, "_Metallic": 0.05},
-    "Metallic": {"_Glossiness": 0.82, "_Metallic": 0.55},
+    "Solid": {"_Glossiness": 0.86, "_Metallic": 0.05},
+    "Metallic": {"_Glossiness": 0.9, "_Metallic": 0.55},
     "Matte": {"_Glossiness": 0.06, "_Metallic": 0.0},
     "Chrome": {"_Glossiness": 0.97, "_Metallic": 1.0},
-    "Special": {"_Glossiness": 0.9, "_Metallic": 0.35},
+    "Special": {"_Glossiness": 0.92, "_Metallic": 0.35},
 }
 
 
@@ -181,12 +189,12 @@ def mesh_part(name, mesh, material):
                                          {"type": "MeshRenderer", "materials": [material]}]}
 
 
-def prim(name, primitive, size, position, material, rotation=None, children=None, extra=None):
+def prim(name, primitive, size, position, material, rotation=None, children=None, extra=None, segments=20):
     o = {"name": name, "transform": {"position": r3(position)},
          "components": [{"type": "MeshFilter", "primitive": primitive, "size": r3(size)},
                         {"type": "MeshRenderer", "materials": [material]}]}
     if primitive in ("Cylinder", "Cone", "Sphere"):
-        o["components"][0]["segments"] = 20
+        o["components"][0]["segments"] = segments
     if rotation is not None:
         o["transform"]["rotation"] = r3(rotation)
     if children:
@@ -207,21 +215,29 @@ def wheel_template(i, spec):
     hub_mat = {"name": "Hub", "color": [0.55, 0.57, 0.6, 1.0], "floats": metal}
     # Axle along the car's x: the cylinders' +Y turned onto +X.
     side = [0, 0, 90]
+    R, rr = WHEEL_RADIUS, WHEEL_RADIUS * rim
+    lip = (width + 0.03 - dish * 0.2) / 2  # the rim's lip stands just proud of the sidewall
+    sunk = lip - dish * 0.6                # a deep dish sets the spokes further in
+    # The rim: a lip, then the face dished in to the spokes' plane, both sides alike.
+    rim_profile = [(-sunk, 0.045), (-sunk, rr * 0.84), (-lip, rr * 0.9), (-lip, rr), (lip, rr), (lip, rr * 0.9),
+                   (sunk, rr * 0.84), (sunk, 0.045)]
+    write_mesh("Wheels/Meshes/Rim_%d.mesh" % i, *car_bodies.revolve_x(rim_profile, 16))
     parts = [
-        prim("Tyre", "Cylinder", [d, width, d], [0, 0, 0], tyre_mat, side),
-        # The rim stands just proud of the sidewall so it shows; a deep dish sits further in.
-        prim("Rim", "Cylinder", [d * rim, width + 0.03 - dish * 0.2, d * rim], [0, 0, 0], rim_mat, side),
-        prim("Hub", "Cylinder", [0.09, width + 0.06, 0.09], [0, 0, 0], hub_mat, side),
+        {"name": "Tyre", "components": [{"type": "MeshFilter", "mesh": "Wheels/Meshes/Tyre"},
+                                        {"type": "MeshRenderer", "materials": [tyre_mat]}]},
+        {"name": "Rim", "components": [{"type": "MeshFilter", "mesh": "Wheels/Meshes/Rim_%d" % i},
+                                       {"type": "MeshRenderer", "materials": [rim_mat]}]},
+        prim("Hub", "Cylinder", [0.1, 2 * sunk + 0.03, 0.1], [0, 0, 0], hub_mat, side, segments=12),
     ]
-    face = (width + 0.03 - dish * 0.2) / 2 + 0.002  # outer face of the rim, both sides alike
+    face = sunk + 0.002  # the dished face of the rim, both sides alike
     if spokes == 0:
         for k in range(4):  # steel wheel: a disc with four round vents
             a = k * math.pi / 2 + math.pi / 4
             r = d * rim * 0.28
             parts.append(prim("Vent_%d" % k, "Cylinder", [0.07, 0.012, 0.07],
-                              [face, math.sin(a) * r, math.cos(a) * r], tyre_mat, side))
+                              [face, math.sin(a) * r, math.cos(a) * r], tyre_mat, side, segments=10))
             parts.append(prim("Vent_In_%d" % k, "Cylinder", [0.07, 0.012, 0.07],
-                              [-face, math.sin(a) * r, math.cos(a) * r], tyre_mat, side))
+                              [-face, math.sin(a) * r, math.cos(a) * r], tyre_mat, side, segments=10))
     else:
         length = d * rim * 0.46
         thick = max(0.018, 0.07 - spokes * 0.0028)
@@ -231,7 +247,7 @@ def wheel_template(i, spec):
                 rad = math.radians(a)
                 mid = length / 2 + 0.03
                 parts.append(prim("Spoke_%s_%d" % (tag, k), "Box", [0.02, thick, length],
-                                  [side_sign * (face + 0.006), math.sin(rad) * mid, math.cos(rad) * mid],
+                                  [side_sign * (face + 0.008), math.sin(rad) * mid, math.cos(rad) * mid],
                                   rim_mat, [-a, 0, 0]))
     return {"name": "Wheel_%d" % i, "children": parts}
 
@@ -275,35 +291,35 @@ CARS = [
     dict(id=0, title="Kaze Tsubame GT", origin="Japan", asp="NA", layout="FR", era=2, price=0, mult=1.0,
          owned=1, engine="Any", turbo="NA", paint="Snow_White", wheel=0,
          info="A light 1980s coupe with a revvy four: the car every drifter starts in.",
-         body=dict(L=4.2, W=1.66, hb=0.46, gc=0.16, cabin=(1.9, 0.46, -0.15, 0.9, 0.25), spoiler="lip", scoop=False,
+         body=dict(kind="coupe", L=4.2, W=1.66, hb=0.46, gc=0.16, cabin=(1.9, 0.46, -0.15, 0.9, 0.25), spoiler="lip", scoop=False,
                    r=0.30, wb=2.40, popup=True),
          phys=dict(mass=960, maxEngineTorque=150, peakTorqueRPM=6200, maxEngineRPM=7800, grip=1.0, rearGrip=0.98,
                    maxSteerAngleDeg=48, differentialLock=0.7, dragCoefficient=0.36, inertiaScale=0.9)),
     dict(id=1, title="Kaze Raiden R", origin="Japan", asp="Turbo", layout="FR", era=3, price=18000, mult=1.15,
          owned=0, engine="Any", turbo="Turbo", paint="Grand_Prix_Blue", wheel=4,
          info="Turbocharged 1990s rear-drive coupe: boost arrives late and all at once.",
-         body=dict(L=4.45, W=1.72, hb=0.48, gc=0.14, cabin=(1.85, 0.44, -0.2, 0.88, 0.35), spoiler="wing", scoop=True,
+         body=dict(kind="coupe", L=4.45, W=1.72, hb=0.48, gc=0.14, cabin=(1.85, 0.44, -0.2, 0.88, 0.35), spoiler="wing", scoop=True,
                    r=0.32, wb=2.52, popup=False),
          phys=dict(mass=1240, maxEngineTorque=360, peakTorqueRPM=5000, maxEngineRPM=7600, grip=1.08, rearGrip=1.0,
                    maxSteerAngleDeg=50, differentialLock=0.8, dragCoefficient=0.38, inertiaScale=0.95)),
     dict(id=2, title="Hoshino Tenkai 4", origin="Japan", asp="Twin_Turbo", layout="_4WD", era=3, price=45000,
          mult=1.3, owned=0, engine="V6", turbo="Twin_Turbo", paint="Gunmetal", wheel=7,
          info="Twin-turbo six with four driven wheels: it pulls out of any slide.",
-         body=dict(L=4.6, W=1.80, hb=0.52, gc=0.14, cabin=(2.0, 0.46, -0.1, 0.88, 0.3), spoiler="wing", scoop=False,
+         body=dict(kind="coupe", L=4.6, W=1.80, hb=0.52, gc=0.14, cabin=(2.0, 0.46, -0.1, 0.88, 0.3), spoiler="wing", scoop=False,
                    r=0.33, wb=2.62, popup=False),
          phys=dict(mass=1520, maxEngineTorque=520, peakTorqueRPM=4400, maxEngineRPM=7400, grip=1.15, rearGrip=1.02,
                    maxSteerAngleDeg=44, frontTorqueShare=0.35, differentialLock=0.6, dragCoefficient=0.40)),
     dict(id=3, title="Adler Kreis 320", origin="Germany", asp="NA", layout="FR", era=2, price=22000, mult=1.1,
          owned=0, engine="Any", turbo="NA", paint="Silver_Metallic", wheel=2,
          info="Balanced German saloon of the eighties; an honest chassis that rewards smooth hands.",
-         body=dict(L=4.35, W=1.70, hb=0.52, gc=0.15, cabin=(2.1, 0.48, -0.05, 0.9, 0.12), spoiler="none", scoop=False,
+         body=dict(kind="saloon", L=4.35, W=1.70, hb=0.52, gc=0.15, cabin=(2.1, 0.48, -0.05, 0.9, 0.12), spoiler="none", scoop=False,
                    r=0.31, wb=2.57, popup=False, boxy=True),
          phys=dict(mass=1200, maxEngineTorque=240, peakTorqueRPM=4800, maxEngineRPM=7200, grip=1.05, rearGrip=1.01,
                    maxSteerAngleDeg=46, differentialLock=0.6, dragCoefficient=0.42)),
     dict(id=4, title="Ostwerk 930 Sturm", origin="Germany", asp="Turbo", layout="RR", era=2, price=65000, mult=1.35,
          owned=0, engine="Any", turbo="Turbo", paint="Race_Red", wheel=9,
          info="Engine behind the rear axle and a big single turbo: mind the pendulum.",
-         body=dict(L=4.3, W=1.78, hb=0.48, gc=0.13, cabin=(1.8, 0.44, 0.15, 0.86, 0.55), spoiler="whale", scoop=False,
+         body=dict(kind="rr", L=4.3, W=1.78, hb=0.48, gc=0.13, cabin=(1.8, 0.44, 0.15, 0.86, 0.55), spoiler="whale", scoop=False,
                    r=0.32, wb=2.27, popup=False),
          phys=dict(mass=1335, maxEngineTorque=430, peakTorqueRPM=4200, maxEngineRPM=6900, grip=1.12, rearGrip=1.08,
                    frontGrip=0.95, centerOfMass=[0, 0.46, -0.45], maxSteerAngleDeg=42, dragCoefficient=0.41,
@@ -311,7 +327,7 @@ CARS = [
     dict(id=5, title="Adler Kreis M5 Xdrive", origin="Germany", asp="Twin_Turbo", layout="_4WD", era=4,
          price=120000, mult=1.5, owned=0, engine="V8", turbo="Twin_Turbo", paint="Midnight_Blue_Metallic", wheel=13,
          info="A heavy super-saloon with a twin-turbo V8 and a rear-biased four-wheel drive.",
-         body=dict(L=4.95, W=1.90, hb=0.56, gc=0.13, cabin=(2.3, 0.48, -0.1, 0.9, 0.22), spoiler="lip", scoop=False,
+         body=dict(kind="saloon", L=4.95, W=1.90, hb=0.56, gc=0.13, cabin=(2.3, 0.48, -0.1, 0.9, 0.22), spoiler="lip", scoop=False,
                    r=0.35, wb=2.96, popup=False),
          phys=dict(mass=1870, maxEngineTorque=750, peakTorqueRPM=3800, maxEngineRPM=7200, grip=1.2, rearGrip=1.0,
                    frontTorqueShare=0.28, maxSteerAngleDeg=42, differentialLock=0.7, dragCoefficient=0.44,
@@ -319,28 +335,28 @@ CARS = [
     dict(id=6, title="Marlow Sprite Six", origin="Britain", asp="NA", layout="FR", era=0, price=15000, mult=1.2,
          owned=0, engine="Any", turbo="NA", paint="Forest_Green", wheel=9,
          info="A 1960s roadster: skinny tyres, little power and all the drama you can handle.",
-         body=dict(L=3.9, W=1.55, hb=0.50, gc=0.14, cabin=(1.1, 0.34, -0.35, 0.86, 0.2), spoiler="none", scoop=False,
+         body=dict(kind="roadster", L=3.9, W=1.55, hb=0.50, gc=0.14, cabin=(1.1, 0.34, -0.35, 0.86, 0.2), spoiler="none", scoop=False,
                    r=0.30, wb=2.25, popup=False, roadster=True),
          phys=dict(mass=880, maxEngineTorque=170, peakTorqueRPM=4200, maxEngineRPM=6200, grip=0.92, rearGrip=0.96,
                    slideGrip=0.9, maxSteerAngleDeg=44, dragCoefficient=0.45, inertiaScale=0.85)),
     dict(id=7, title="Halden Vanquish SC", origin="Britain", asp="Supercharged", layout="FR", era=5, price=150000,
          mult=1.6, owned=0, engine="V12", turbo="NA", paint="Champagne", wheel=14,
          info="A modern grand tourer with a supercharged V12: instant torque at any revs.",
-         body=dict(L=4.75, W=1.95, hb=0.50, gc=0.12, cabin=(1.9, 0.44, -0.3, 0.84, 0.5), spoiler="lip", scoop=True,
+         body=dict(kind="gt", L=4.75, W=1.95, hb=0.50, gc=0.12, cabin=(1.9, 0.44, -0.3, 0.84, 0.5), spoiler="lip", scoop=True,
                    r=0.35, wb=2.80, popup=False),
          phys=dict(mass=1680, maxEngineTorque=680, peakTorqueRPM=3500, maxEngineRPM=7000, grip=1.18, rearGrip=1.03,
                    torqueAtIdle=0.75, maxSteerAngleDeg=46, differentialLock=0.75, dragCoefficient=0.38)),
     dict(id=8, title="Vantari Lupo 308", origin="Italy", asp="NA", layout="MR", era=1, price=90000, mult=1.45,
          owned=0, engine="V8", turbo="NA", paint="Signal_Yellow", wheel=11,
          info="Mid-engined seventies wedge with a screaming flat-plane V8.",
-         body=dict(L=4.25, W=1.80, hb=0.42, gc=0.12, cabin=(1.5, 0.40, -0.1, 0.8, 0.6), spoiler="none", scoop=False,
+         body=dict(kind="mid", L=4.25, W=1.80, hb=0.42, gc=0.12, cabin=(1.5, 0.40, -0.1, 0.8, 0.6), spoiler="none", scoop=False,
                    r=0.32, wb=2.34, popup=True, wedge=True),
          phys=dict(mass=1290, maxEngineTorque=300, peakTorqueRPM=5600, maxEngineRPM=8200, grip=1.12, rearGrip=1.06,
                    centerOfMass=[0, 0.44, -0.2], maxSteerAngleDeg=40, dragCoefficient=0.34, inertiaScale=0.8)),
     dict(id=9, title="Vantari Tempesta GT", origin="Italy", asp="Twin_Turbo", layout="MR", era=5, price=250000,
          mult=2.0, owned=0, engine="V8", turbo="Twin_Turbo", paint="Lava_Orange_Metallic", wheel=15,
          info="The flagship: carbon tub, twin-turbo V8 behind your shoulders, no mercy.",
-         body=dict(L=4.6, W=2.0, hb=0.40, gc=0.10, cabin=(1.6, 0.40, -0.05, 0.78, 0.7), spoiler="bigwing", scoop=True,
+         body=dict(kind="mid", L=4.6, W=2.0, hb=0.40, gc=0.10, cabin=(1.6, 0.40, -0.05, 0.78, 0.7), spoiler="bigwing", scoop=True,
                    r=0.34, wb=2.65, popup=False, wedge=True),
          phys=dict(mass=1420, maxEngineTorque=800, peakTorqueRPM=5500, maxEngineRPM=8500, grip=1.3, rearGrip=1.05,
                    centerOfMass=[0, 0.42, -0.25], maxSteerAngleDeg=42, downforceCoefficient=0.35,
@@ -348,7 +364,7 @@ CARS = [
     dict(id=10, title="Brannock Stallion 427", origin="USA", asp="Supercharged", layout="FR", era=1, price=35000,
          mult=1.25, owned=0, engine="V8", turbo="NA", paint="Candy_Red", wheel=12,
          info="Seventies muscle with a blower on top: smoke is guaranteed, cornering is optional.",
-         body=dict(L=4.85, W=1.86, hb=0.56, gc=0.15, cabin=(1.9, 0.44, -0.35, 0.88, 0.45), spoiler="ducktail",
+         body=dict(kind="muscle", L=4.85, W=1.86, hb=0.56, gc=0.15, cabin=(1.9, 0.44, -0.35, 0.88, 0.45), spoiler="ducktail",
                    scoop=True, r=0.34, wb=2.74, popup=False, boxy=True),
          phys=dict(mass=1560, maxEngineTorque=620, peakTorqueRPM=3600, maxEngineRPM=6200, grip=0.98, rearGrip=0.94,
                    torqueAtIdle=0.8, maxSteerAngleDeg=44, differentialLock=0.85, dragCoefficient=0.48,
@@ -356,14 +372,14 @@ CARS = [
     dict(id=11, title="Coltrane Dart Special", origin="USA", asp="NA", layout="FR", era=0, price=12000, mult=1.15,
          owned=0, engine="V8", turbo="NA", paint="Sky_Blue", wheel=1,
          info="A sixties small-block coupe: soft springs, lazy steering, endless torque.",
-         body=dict(L=4.7, W=1.80, hb=0.58, gc=0.17, cabin=(2.0, 0.46, -0.2, 0.9, 0.3), spoiler="none", scoop=False,
+         body=dict(kind="muscle", L=4.7, W=1.80, hb=0.58, gc=0.17, cabin=(2.0, 0.46, -0.2, 0.9, 0.3), spoiler="none", scoop=False,
                    r=0.33, wb=2.70, popup=False, boxy=True),
          phys=dict(mass=1450, maxEngineTorque=420, peakTorqueRPM=3400, maxEngineRPM=5800, grip=0.94, rearGrip=0.97,
                    springStiffness=32000, maxSteerAngleDeg=40, dragCoefficient=0.5, gearRatios=[2.5, 1.6, 1.0])),
     dict(id=12, title="Sakura Hotshot Type-F", origin="Japan", asp="Turbo", layout="FF", era=4, price=9000,
          mult=1.05, owned=0, engine="Any", turbo="Turbo", paint="Race_Red", wheel=5,
          info="Front-drive turbo hatch: handbrake in, lift off, and the tail comes round.",
-         body=dict(L=4.0, W=1.72, hb=0.60, gc=0.14, cabin=(2.0, 0.52, -0.35, 0.92, 0.1), spoiler="roof", scoop=False,
+         body=dict(kind="hatch", L=4.0, W=1.72, hb=0.60, gc=0.14, cabin=(2.0, 0.52, -0.35, 0.92, 0.1), spoiler="roof", scoop=False,
                    r=0.31, wb=2.50, popup=False, hatch=True),
          phys=dict(mass=1180, maxEngineTorque=300, peakTorqueRPM=4000, maxEngineRPM=7000, grip=1.1, frontGrip=1.05,
                    rearGrip=0.9, handbrakeSlide=0.4, maxSteerAngleDeg=40, dragCoefficient=0.4)),
@@ -371,43 +387,23 @@ CARS = [
     dict(id=13, title="Brannock Viper Apex", origin="USA", asp="Twin_Turbo", layout="FR", era=5, price=0, mult=1.8,
          owned=3, engine="V8", turbo="Twin_Turbo", paint="Matte_Black", wheel=21,
          info="Prize car. A twin-turbo track special with wide arches and a wing to match.",
-         body=dict(L=4.55, W=1.98, hb=0.46, gc=0.11, cabin=(1.7, 0.42, -0.25, 0.8, 0.55), spoiler="bigwing",
+         body=dict(kind="gt", L=4.55, W=1.98, hb=0.46, gc=0.11, cabin=(1.7, 0.42, -0.25, 0.8, 0.55), spoiler="bigwing",
                    scoop=True, r=0.35, wb=2.60, popup=False),
          phys=dict(mass=1380, maxEngineTorque=780, peakTorqueRPM=4600, maxEngineRPM=7800, grip=1.22, rearGrip=1.0,
                    maxSteerAngleDeg=55, differentialLock=0.9, downforceCoefficient=0.28, dragCoefficient=0.4)),
     dict(id=14, title="Hoshino Tenkai 4 Rally Edition", origin="Japan", asp="Turbo", layout="_4WD", era=4, price=0,
          mult=1.7, owned=3, engine="Any", turbo="Turbo", paint="Pearl_White", wheel=20, notcustom=True,
          info="Prize car in its works livery; its paint and wheels are not for changing.",
-         body=dict(L=4.4, W=1.80, hb=0.56, gc=0.17, cabin=(2.05, 0.48, -0.1, 0.9, 0.25), spoiler="wing", scoop=True,
+         body=dict(kind="coupe", L=4.4, W=1.80, hb=0.56, gc=0.17, cabin=(2.05, 0.48, -0.1, 0.9, 0.25), spoiler="wing", scoop=True,
                    r=0.33, wb=2.56, popup=False),
          phys=dict(mass=1340, maxEngineTorque=480, peakTorqueRPM=4200, maxEngineRPM=7400, grip=1.14, rearGrip=1.0,
                    frontTorqueShare=0.42, maxSteerAngleDeg=48, differentialLock=0.7, springStiffness=38000,
                    suspensionTravel=0.34)),
 ]
 
-# Tinted and glossy: the sky shows in it, the cabin does not need to.
-GLASS = {"name": "Glass", "color": [0.106, 0.141, 0.188, 1.0], "floats": {"_Glossiness": 0.95, "_Metallic": 0.1}}
-TRIM = {"name": "Trim", "color": [0.08, 0.08, 0.09, 1.0], "floats": {"_Glossiness": 0.3}}
-CHROME_TRIM = {"name": "Chrome_Trim", "color": [0.85, 0.87, 0.9, 1.0], "floats": {"_Glossiness": 0.95, "_Metallic": 1.0}}
-HEADLIGHT = {"name": "Headlight", "color": [1.0, 0.98, 0.9, 1.0], "colors": {"_EmissionColor": [0.9, 0.88, 0.75, 1.0]}}
-TAILLIGHT = {"name": "Taillight", "color": [0.45, 0.03, 0.03, 1.0], "colors": {"_EmissionColor": [0.25, 0.0, 0.0, 1.0]}}
-BRAKELIGHT = {"name": "Brakelight", "color": [1.0, 0.1, 0.08, 1.0], "colors": {"_EmissionColor": [1.0, 0.05, 0.02, 1.0]},
-              "unlit": True}
-EXHAUST = {"name": "Exhaust", "color": [0.3, 0.3, 0.32, 1.0], "floats": {"_Glossiness": 0.6, "_Metallic": 0.8}}
-CALIPER = {"name": "Caliper", "color": [0.75, 0.1, 0.1, 1.0], "floats": {"_Glossiness": 0.6}}
-
-
 def body_mat(car):
     p = PAINTS[paint_index(car["paint"])]
     return {"name": "Car_%d_Body" % car["id"], "color": p["color"] + [1.0], "floats": dict(SURFACE[p["kind"]])}
-
-
-# --- lofted bodies -----------------------------------------------------------------------------
-# A body is lofted from cross-sections along its length, each a superellipse (a rounded box),
-# so panels have soft edges. Written as mesh files: positions, uvs and triangles.
-
-SECTIONS = 28   # along the length: enough for the wheel arches to read
-AROUND = 24     # points round each section
 
 
 def write_mesh(rel, positions, indices, uvs):
@@ -418,230 +414,6 @@ def write_mesh(rel, positions, indices, uvs):
     with open(path, "w", encoding="utf-8") as f:
         json.dump(doc, f, separators=(",", ":"))
         f.write("\n")
-
-
-def loft(sections, exponent=4.0, caps=True):
-    """sections: [(z, half_width, bottom_y, top_y)], front to back. Returns positions, indices,
-    uvs; u runs round the section (0.5 on top), v along the length."""
-    pos, uvs, idx = [], [], []
-    e = 2.0 / exponent
-    zs = [s[0] for s in sections]
-    z0, z1 = min(zs), max(zs)
-    for (z, a, lo, hi) in sections:
-        yc, b = (lo + hi) / 2, (hi - lo) / 2
-        for k in range(AROUND):
-            t = 2 * math.pi * k / AROUND - math.pi / 2  # k = 0 at the bottom
-            c, s_ = math.cos(t), math.sin(t)
-            x = a * math.copysign(abs(c) ** e, c)
-            y = yc + b * math.copysign(abs(s_) ** e, s_)
-            pos.append((x, y, z))
-            uvs.append((k / AROUND, (z - z0) / max(z1 - z0, 1e-3)))
-    n = len(sections)
-    for i in range(n - 1):
-        for k in range(AROUND):
-            a0 = i * AROUND + k
-            a1 = i * AROUND + (k + 1) % AROUND
-            b0, b1 = a0 + AROUND, a1 + AROUND
-            idx += [a0, b0, a1, a1, b0, b1]
-    if caps:
-        for ring in (0, n - 1):
-            (z, a, lo, hi) = sections[ring]
-            centre = len(pos)
-            pos.append((0.0, (lo + hi) / 2, z))
-            uvs.append((0.5, 0.5))
-            first = len(pos)
-            for k in range(AROUND):
-                pos.append(pos[ring * AROUND + k])
-                uvs.append(uvs[ring * AROUND + k])
-            for k in range(AROUND):
-                idx += [centre, first + k, first + (k + 1) % AROUND]
-    return pos, idx, uvs
-
-
-def smoothstep(a, b, x):
-    t = max(0.0, min(1.0, (x - a) / (b - a)))
-    return t * t * (3 - 2 * t)
-
-
-def body_shape(car):
-    """The car's outline from its data: belt line, nose and tail drops, arches, width taper."""
-    b = car["body"]
-    L, W, hb, gc, r, wb = b["L"], b["W"], b["hb"], b["gc"], b["r"], b["wb"]
-    belt = max(gc + hb, 2 * r + 0.16)      # the fenders clear the tyres
-    wedge, boxy, hatch = b.get("wedge"), b.get("boxy"), b.get("hatch")
-    nose_drop = 0.2 if wedge else (0.05 if boxy else 0.12)
-    tail_drop = 0.04 if boxy or hatch else 0.08
-    arch_r = r + 0.06
-    return dict(L=L, W=W, gc=gc, r=r, wb=wb, belt=belt, nose_drop=nose_drop, tail_drop=tail_drop, arch_r=arch_r,
-                wedge=wedge, boxy=boxy, hatch=hatch)
-
-
-def lower_sections(sh):
-    L, W = sh["L"], sh["W"]
-    out = []
-    for i in range(SECTIONS):
-        f = i / (SECTIONS - 1)
-        z = L / 2 - f * L
-        t = abs(z) / (L / 2)
-        taper = 0.06 if sh["boxy"] else 0.12
-        a = W / 2 * (1 - taper * t ** 3)
-        front = z > 0
-        # Top: the nose drops towards the front (a long slope for a wedge), the tail a little.
-        if front:
-            run = 0.55 * L / 2 if sh["wedge"] else 0.22 * L / 2
-            top = sh["belt"] - sh["nose_drop"] * smoothstep(L / 2 - run, L / 2, z)
-        else:
-            top = sh["belt"] - sh["tail_drop"] * smoothstep(L / 2 - 0.25, L / 2, -z)
-        # Bottom: the overhangs sweep up; the arches clear the wheels.
-        bottom = sh["gc"] + 0.1 * t ** 4
-        for wz in (sh["wb"] / 2, -sh["wb"] / 2):
-            dz = z - wz
-            if abs(dz) < sh["arch_r"]:
-                bottom = max(bottom, sh["r"] + math.sqrt(sh["arch_r"] ** 2 - dz ** 2) * 0.92)
-        bottom = min(bottom, top - 0.1)
-        out.append((z, a, bottom, top))
-    return out
-
-
-def cabin_sections(car, sh, inset=0.0, lift=0.0, only_top=None):
-    """The glasshouse: a narrower loft on the belt, its ends raked like screens."""
-    cl, ch, cz, cws, slope = car["body"]["cabin"]
-    W = sh["W"]
-    roof_len = cl * (1.0 - slope * 0.5)
-    rc = cz - cl * slope * 0.12  # roof centre
-    front_run = (cl - roof_len) * 0.65 + 0.35 + slope * 0.3
-    rear_run = (cl - roof_len) * 0.35 + (0.15 if sh["hatch"] or sh["boxy"] else 0.35 + slope * 0.2)
-    zf, zr = rc + roof_len / 2 + front_run, rc - roof_len / 2 - rear_run
-    n = 14
-    out = []
-    for i in range(n):
-        f = i / (n - 1)
-        z = zf - f * (zf - zr)
-        if z > rc + roof_len / 2:
-            h = 1 - (z - (rc + roof_len / 2)) / front_run
-        elif z < rc - roof_len / 2:
-            h = 1 - ((rc - roof_len / 2) - z) / rear_run
-        else:
-            h = 1.0
-        h = max(0.04, h)
-        a = W / 2 * cws * (0.86 + 0.14 * h) - inset
-        lo = sh["belt"] - 0.04
-        hi = lo + ch * h + lift
-        if only_top is not None:
-            lo = max(lo, hi - only_top * ch)
-        out.append((z, a, lo, hi))
-    return out
-
-
-def build_body(car):
-    b = car["body"]
-    L, W, hb, gc = b["L"], b["W"], b["hb"], b["gc"]
-    cl, ch, cz, cws, slope = b["cabin"]
-    cw = W * cws
-    body = body_mat(car)
-    cid = car["id"]
-    sh = body_shape(car)
-    top = sh["belt"]  # top of the lower body
-    parts = []
-    lower = lower_sections(sh)
-    write_mesh("Torvane_Cars/Meshes/Car_%d_Body.mesh" % cid, *loft(lower))
-    parts.append(mesh_part("Lower", "Torvane_Cars/Meshes/Car_%d_Body" % cid, body))
-    # A dark underbody seen through the arches between the wheels.
-    parts.append(prim("Underbody", "Box", [W - 0.5, max(0.1, top - gc - 0.2), L * 0.86], [0, gc + (top - gc - 0.2) / 2 + 0.04, 0], TRIM))
-    if b.get("roadster"):
-        parts.append(prim("Windscreen", "Box", [cw, ch * 0.9, 0.04], [0, top + ch * 0.45, cz + cl / 2], GLASS, [-25, 0, 0]))
-        parts.append(prim("Seats", "Box", [cw * 0.8, ch * 0.7, cl * 0.6], [0, top + ch * 0.3, cz - cl * 0.1], TRIM))
-        parts.append(prim("Rollbar", "Box", [cw * 0.85, 0.05, 0.05], [0, top + ch * 0.9, cz - cl * 0.45], CHROME_TRIM))
-    else:
-        glass = cabin_sections(car, sh)
-        write_mesh("Torvane_Cars/Meshes/Car_%d_Glass.mesh" % cid, *loft(glass, 3.0))
-        parts.append(mesh_part("Glasshouse", "Torvane_Cars/Meshes/Car_%d_Glass" % cid, GLASS))
-        # The roof: the top of the glasshouse again, a touch larger, in paint.
-        # Only over the flat part: the raked ends are the screens.
-        full = [(z, a, lo, hi) for (z, a, lo, hi) in glass if hi - lo >= ch * 0.8]
-        roof = [(z, a * 0.97 + 0.008, hi - ch * 0.18, hi + 0.008) for (z, a, lo, hi) in full]
-        write_mesh("Torvane_Cars/Meshes/Car_%d_Roof.mesh" % cid, *loft(roof, 3.0))
-        parts.append(mesh_part("Roof", "Torvane_Cars/Meshes/Car_%d_Roof" % cid, body))
-    nose_drop = sh["nose_drop"]
-    if b.get("scoop"):
-        parts.append(prim("Scoop", "Box", [W * 0.3, 0.08, L * 0.12], [0, top + 0.05, L * 0.25], body, [-4, 0, 0]))
-        parts.append(prim("Scoop_Mouth", "Box", [W * 0.26, 0.05, 0.02], [0, top + 0.055, L * 0.31], TRIM))
-    # Bumpers and the grille.
-    parts.append(prim("Bumper_Front", "Box", [W * 0.98, 0.14, 0.1], [0, gc + 0.1, L / 2 + 0.03], TRIM if not b.get("boxy") else CHROME_TRIM))
-    parts.append(prim("Bumper_Rear", "Box", [W * 0.98, 0.14, 0.1], [0, gc + 0.12, -L / 2 - 0.03], TRIM if not b.get("boxy") else CHROME_TRIM))
-    nose_top = top - nose_drop
-    parts.append(prim("Grille", "Box", [W * 0.45, (nose_top - gc) * 0.3, 0.02], [0, gc + (nose_top - gc) * 0.45, L / 2 + 0.004], TRIM))
-    # Lights.
-    hl_y = nose_top - 0.09
-    lights = [prim("Headlight_L", "Box", [0.32, 0.1, 0.03], [-W * 0.33, hl_y, L / 2 + 0.003], HEADLIGHT),
-              prim("Headlight_R", "Box", [0.32, 0.1, 0.03], [W * 0.33, hl_y, L / 2 + 0.003], HEADLIGHT)]
-    if b.get("popup"):
-        lights = [prim("Popup_L", "Box", [0.34, 0.05, 0.22], [-W * 0.32, top + 0.03, L * 0.43], body),
-                  prim("Popup_R", "Box", [0.34, 0.05, 0.22], [W * 0.32, top + 0.03, L * 0.43], body)] + lights
-    parts.append({"name": "Front_Lights", "children": lights})
-    tl_y = top - sh["tail_drop"] - 0.11
-    parts.append(prim("Taillight_L", "Box", [0.36, 0.1, 0.03], [-W * 0.33, tl_y, -L / 2 - 0.003], TAILLIGHT))
-    parts.append(prim("Taillight_R", "Box", [0.36, 0.1, 0.03], [W * 0.33, tl_y, -L / 2 - 0.003], TAILLIGHT))
-    parts.append({"name": "Stop_Lights", "active": False, "children": [
-        prim("Stop_L", "Box", [0.37, 0.11, 0.02], [-W * 0.33, tl_y, -L / 2 - 0.02], BRAKELIGHT),
-        prim("Stop_R", "Box", [0.37, 0.11, 0.02], [W * 0.33, tl_y, -L / 2 - 0.02], BRAKELIGHT)]})
-    # Mirrors and exhausts.
-    if not b.get("roadster"):
-        parts.append(prim("Mirror_L", "Box", [0.12, 0.08, 0.1], [-cw / 2 - 0.08, top + 0.1, cz + cl * 0.42], body))
-        parts.append(prim("Mirror_R", "Box", [0.12, 0.08, 0.1], [cw / 2 + 0.08, top + 0.1, cz + cl * 0.42], body))
-    pipes = 2 if car["engine"] in ("V8", "V12") or car["asp"] == "Twin_Turbo" else 1
-    for k in range(pipes):
-        x = (W * 0.3) * (1 if k else -1) if pipes == 2 else W * 0.3
-        parts.append(prim("Exhaust_%d" % k, "Cylinder", [0.08, 0.22, 0.08], [x, gc + 0.06, -L / 2 - 0.05], EXHAUST, [90, 0, 0]))
-    # Spoilers.
-    s = b["spoiler"]
-    rear_top_z = -L * 0.42
-    if s == "lip":
-        parts.append(prim("Spoiler", "Box", [W * 0.9, 0.04, 0.12], [0, top + 0.045, rear_top_z], body, [8, 0, 0]))
-    elif s == "ducktail":
-        parts.append(prim("Spoiler", "Box", [W * 0.94, 0.07, 0.2], [0, top + 0.05, rear_top_z], body, [14, 0, 0]))
-    elif s == "whale":
-        parts.append(prim("Spoiler", "Box", [W * 0.8, 0.09, 0.45], [0, top + 0.08, rear_top_z + 0.1], body, [6, 0, 0]))
-        parts.append(prim("Spoiler_Grille", "Box", [W * 0.5, 0.02, 0.3], [0, top + 0.13, rear_top_z + 0.1], TRIM))
-    elif s == "roof":
-        parts.append(prim("Spoiler", "Box", [cw * 0.92, 0.04, 0.25], [0, top + ch + 0.01, cz - cl / 2 - 0.05], body, [10, 0, 0]))
-    elif s in ("wing", "bigwing"):
-        h = 0.22 if s == "wing" else 0.34
-        wide = W * (0.88 if s == "wing" else 0.98)
-        parts.append(prim("Wing_Post_L", "Box", [0.04, h, 0.12], [-W * 0.3, top + h / 2, rear_top_z], TRIM))
-        parts.append(prim("Wing_Post_R", "Box", [0.04, h, 0.12], [W * 0.3, top + h / 2, rear_top_z], TRIM))
-        parts.append(prim("Spoiler", "Box", [wide, 0.035, 0.3 if s == "wing" else 0.38], [0, top + h + 0.02, rear_top_z - 0.03],
-                          body if s == "wing" else TRIM, [-6, 0, 0]))
-        if s == "bigwing":
-            parts.append(prim("Wing_Plate_L", "Box", [0.02, 0.16, 0.42], [-wide / 2, top + h, rear_top_z - 0.03], TRIM))
-            parts.append(prim("Wing_Plate_R", "Box", [0.02, 0.16, 0.42], [wide / 2, top + h, rear_top_z - 0.03], TRIM))
-    # Overlays: the livery decal and the dirt film sit just outside the lower body.
-    cid = car["id"]
-    # They are the body's own mesh, a little larger, so a decal follows the panels.
-    for name, mat, k in (("Livery", "Torvane_Cars/Car_%d_Livery" % cid, 1.004), ("Dirt", "Torvane_Cars/Car_%d_Dirt" % cid, 1.008)):
-        part = mesh_part(name, "Torvane_Cars/Meshes/Car_%d_Body" % cid, mat)
-        part["transform"] = {"position": [0, (gc + top) / 2 * (1 - k), 0], "scale": [k, k, k]}
-        parts.append(part)
-    # Pilot name plate on the rear bumper, facing backwards (a quad faces -Z).
-    parts.append(prim("Name_Plate", "Quad", [0.52, 0.12, 1], [0, gc + 0.12, -L / 2 - 0.085],
-                      {"name": "Car_%d_NamePlate" % cid, "color": [1, 1, 1, 1], "unlit": True}))
-    # Body kits: children of one parent, one shown at a time; each tagged for the tuner.
-    skirt = [prim("Skirt_L", "Box", [0.06, 0.1, L * 0.5], [-W / 2 - 0.02, gc + 0.02, 0], body),
-             prim("Skirt_R", "Box", [0.06, 0.1, L * 0.5], [W / 2 + 0.02, gc + 0.02, 0], body),
-             prim("Splitter", "Box", [W * 0.95, 0.025, 0.12], [0, gc - 0.02, L / 2 + 0.06], TRIM)]
-    flares = [prim("Flare_%s" % n, "Box", [0.1, 0.16, b["r"] * 2.4], [sx * (W / 2 + 0.04), gc + hb * 0.55, sz * b["wb"] / 2], body)
-              for n, sx, sz in (("FL", -1, 1), ("FR", 1, 1), ("RL", -1, -1), ("RR", 1, -1))]
-    flares.append(prim("Diffuser", "Box", [W * 0.8, 0.05, 0.25], [0, gc - 0.01, -L / 2 + 0.05], TRIM, [-8, 0, 0]))
-    flares.append(prim("Canard_L", "Box", [0.18, 0.02, 0.1], [-W * 0.42, gc + 0.12, L / 2 + 0.02], TRIM))
-    flares.append(prim("Canard_R", "Box", [0.18, 0.02, 0.1], [W * 0.42, gc + 0.12, L / 2 + 0.02], TRIM))
-    kits = {"name": "Body_Kits", "children": [
-        {"name": "Kit_Stock", "tag": "Bodykit", "components": [{"type": "Bodykit_Manager"}]},
-        {"name": "Kit_Street", "tag": "Bodykit", "active": False, "components": [{"type": "Bodykit_Manager"}],
-         "children": skirt},
-        {"name": "Kit_Wide", "tag": "Bodykit", "active": False, "components": [{"type": "Bodykit_Manager"}],
-         "children": skirt[:2] + flares}]}
-    parts.append(kits)
-    return parts
 
 
 def controller_params(car):
@@ -716,7 +488,7 @@ def car_template(car):
     flames = {"type": "Car_Flames", "Car_Flame_RPM_Point": round(car["phys"]["maxEngineRPM"] * 0.85)}
     return {"name": "Car_ID_%d" % cid, "tag": "Player", "layer": 8,
             "components": [vc, cm, info, flames],
-            "children": [{"name": "Body", "children": build_body(car)},
+            "children": [{"name": "Body", "children": car_parts.build_body(car, body_mat(car), write_mesh, WHEEL_RADIUS)[0]},
                          {"name": "Wheels", "children": mounts + calipers}]}
 
 
@@ -774,25 +546,28 @@ def overlay_materials(car):
 
 
 def car_pic(car):
-    """The catalogue picture: the car's side from the same outline its body is lofted from."""
+    """The catalogue picture: the car's side from the same sections its body is lofted from."""
     b = car["body"]
     colour = [int(c * 255) for c in PAINTS[paint_index(car["paint"])]["color"]]
     w, h = 256, 128
     L = b["L"]
-    sh = body_shape(car)
-    lower = lower_sections(sh)
-    cabin = [] if b.get("roadster") else cabin_sections(car, sh)
-    height = max([s[3] for s in lower] + [s[3] for s in cabin])
+    body = car_bodies.Body(car, WHEEL_RADIUS, car_parts.TYRE_HALF_WIDTH)
+    height = max(s["ys"] + s["gh"] for s in body.sections) + 0.05
     sx = min((w - 24) / (L + 0.3), (h - 24) / max(height, 1.0))  # px per metre
     ground = h - 12
+    columns = {}
+    # A rear wing stands above the deck: (z, deck height, post height, chord), as car_parts builds it.
+    wing = None
+    if b["spoiler"] in ("wing", "bigwing"):
+        wz = body.zr + 0.28
+        big = b["spoiler"] == "bigwing"
+        wing = (wz - 0.06, body.deck(wz), 0.32 if big else 0.2, 0.36 if big else 0.28)
 
-    def span(sections, z):
-        """(bottom, top) of the loft at z, or None outside it."""
-        for s0, s1 in zip(sections, sections[1:]):
-            if s1[0] <= z <= s0[0]:
-                t = (z - s1[0]) / max(s0[0] - s1[0], 1e-6)
-                return s1[2] + (s0[2] - s1[2]) * t, s1[3] + (s0[3] - s1[3]) * t
-        return None
+    def column(z):
+        key = round(z, 3)
+        if key not in columns:
+            columns[key] = body.section(z)
+        return columns[key]
 
     def shade(rgb, k):
         return tuple(max(0, min(255, int(c * k))) for c in rgb)
@@ -804,17 +579,36 @@ def car_pic(car):
             d = math.hypot(z - wz, y - b["r"])
             if d < b["r"]:
                 return (28, 28, 30, 255) if d > b["r"] * 0.64 else (178, 182, 188, 255)
-        lo = span(lower, z)
-        if lo and lo[0] <= y <= lo[1]:
+        if wing and abs(z - wing[0]) < wing[3] / 2 and abs(y - wing[1] - wing[2]) < 0.025:
+            return (shade(colour, 0.9) if b["spoiler"] == "wing" else (24, 24, 26)) + (255,)
+        if wing and abs(z - wing[0]) < 0.03 and wing[1] < y < wing[1] + wing[2]:
+            return (24, 24, 26, 255)
+        if not body.zr <= z <= body.zf:
+            return (0, 0, 0, 0)
+        s = column(z)
+        top = s["ys"] + max(0.01, s["gh"])
+        if y < s["yb"] or y > top:
+            f = (y - s["ys"]) / (body.ch * 0.95)
+            if body.kind == "roadster" and y > top and f < 1 and abs(z - (body.zws - 0.08 - 0.3 * f)) < 0.035:
+                return (34, 46, 60, 255)  # the raked screen above the scuttle
+            return (0, 0, 0, 0)
+        if s["arch_y"] is not None and y < s["arch_y"]:
+            return (14, 14, 16, 255)  # the well behind the tyre
+        lamp = s["ys"] - 0.16 < y < s["ys"] - 0.05
+        if lamp and z > body.zf - 0.07:
+            return (250, 246, 225, 255)  # the headlamp's edge at the nose
+        if lamp and z < body.zr + 0.06:
+            return (200, 24, 24, 255)  # the tail lamp
+        if y <= s["ys"]:
             # Lighter towards the shoulder line, as the sun would have it.
-            k = 0.78 + 0.3 * (y - lo[0]) / max(lo[1] - lo[0], 1e-3)
+            k = 0.78 + 0.3 * (y - s["yb"]) / max(s["ys"] - s["yb"], 1e-3)
             return shade(colour, k) + (255,)
-        if cabin:
-            c = span(cabin, z)
-            if c and c[0] <= y <= c[1]:
-                roof = y > c[1] - 0.07
-                return (shade(colour, 1.05) if roof else (34, 46, 60)) + (255,)
-        return (0, 0, 0, 0)
+        # Above the waist: the side glass where the body has it, pillars and roof in paint.
+        i = max(k for k in range(len(body.zs) - 1) if body.zs[k] >= z)
+        kind = body.quad_kind(i, car_bodies.G0)
+        if kind != "paint" and s["ys"] + 0.025 < y < top - 0.045:
+            return ((34, 46, 60) if kind == "glass" else (20, 20, 22)) + (255,)
+        return shade(colour, 1.05) + (255,)
 
     write_png("Torvane_Cars/Pics/Car_%d.png" % car["id"], w, h, inside)
 
@@ -863,165 +657,30 @@ def garage_sounds():
     write_wav("Garage/Sounds/UI_Reject.wav", tone(220, 0.2, 0.08))
 
 
-# --- the showroom --------------------------------------------------------------------------------
-# A photo studio: a dark polished floor, a pale cyclorama that curves up from it all round (no
-# corner for the eye to stop at), light bars on the wall, a graphite turntable with a glowing rim,
-# a warm key light from above that casts the car's contact shadow, and point lights for fill.
-# Only the brightest directional light counts (it is the sun that casts the shadow), so every
-# other light here is a point light.
-
-CYC_FLOOR = 11.0   # m, radius where the floor starts curving up
-CYC_COVE = 3.0     # m, radius of the curve into the wall
-CYC_TOP = 10.0     # m, height of the wall
-CYC_AROUND = 72
+def tyre_mesh():
+    """One tyre for every set: a flat tread with round shoulders and a bulging sidewall down to
+    the smallest rim (larger rims cover the rest)."""
+    R = WHEEL_RADIUS
+    prof = [(-0.096, R * 0.6), (-0.111, R * 0.78), (-0.102, R * 0.94), (-0.07, R), (0.07, R), (0.102, R * 0.94),
+            (0.111, R * 0.78), (0.096, R * 0.6)]
+    write_mesh("Wheels/Meshes/Tyre.mesh", *car_bodies.revolve_x(prof, 18))
 
 
-def revolve(profile, around=CYC_AROUND):
-    """A surface of revolution about the y axis from a (radius, height) profile; uvs run round
-    (u) and along the profile (v)."""
-    pos, uvs, idx = [], [], []
-    n = len(profile)
-    for k in range(around + 1):
-        a = 2 * math.pi * k / around
-        c, s_ = math.cos(a), math.sin(a)
-        for j, (r, y) in enumerate(profile):
-            pos.append((r * c, y, r * s_))
-            uvs.append((k / around, j / (n - 1)))
-    for k in range(around):
-        for j in range(n - 1):
-            a0 = k * n + j
-            b0 = a0 + n
-            idx += [a0, a0 + 1, b0, b0, a0 + 1, b0 + 1]
-    return pos, idx, uvs
-
-
-def cyclorama_profile():
-    prof = [(CYC_FLOOR - 0.5, -0.002)]
-    steps = 10
-    for i in range(steps + 1):
-        t = (math.pi / 2) * i / steps
-        prof.append((CYC_FLOOR + CYC_COVE * math.sin(t), CYC_COVE * (1 - math.cos(t))))
-    wall = CYC_FLOOR + CYC_COVE
-    for y in (4.5, 6.5, CYC_TOP):
-        prof.append((wall, y))
-    # The ceiling closes the room, so no view ends in the clear colour.
-    for r in (wall - 1.5, wall - 4.0, 4.0, 0.0):
-        prof.append((r, CYC_TOP + 0.6 * (1 - r / wall)))
-    return prof
-
-
-def showroom_meshes():
-    write_mesh("Garage/Meshes/Cyclorama.mesh", *revolve(cyclorama_profile()))
-
-
-def emissive(name, colour, strength=1.0):
-    return {"name": name, "color": colour + [1], "colors": {"_EmissionColor": [c * strength for c in colour] + [1]},
-            "floats": {"_Glossiness": 0.0}}
-
-
-def point_light(name, position, colour, intensity, light_range):
-    return {"name": name, "transform": {"position": position},
-            "components": [{"type": "Light", "lightType": "Point", "color": colour + [1], "intensity": intensity,
-                            "range": light_range, "shadows": "None"}]}
-
-
-def studio_props():
-    floor_mat = {"name": "Showroom_Floor", "color": [0.16, 0.165, 0.18, 1],
-                 "floats": {"_Glossiness": 0.72, "_Metallic": 0.0}}
-    # A faint glow of its own, as a lit backdrop has: no wall goes black where the key misses it.
-    cyc_mat = {"name": "Showroom_Cyclorama", "color": [0.24, 0.25, 0.275, 1], "floats": {"_Glossiness": 0.05},
-               "colors": {"_EmissionColor": [0.03, 0.032, 0.036, 1]}}
-    disc_mat = {"name": "Turntable", "color": [0.36, 0.37, 0.39, 1], "floats": {"_Glossiness": 0.75, "_Metallic": 0.55}}
-    rim_mat = dict(emissive("Turntable_Rim", [0.95, 0.76, 0.19], 0.4), color=[0.3, 0.24, 0.08, 1])
-    static = {"castShadows": False}
-    props = [
-        {"name": "Showroom_Floor", "transform": {"position": [0, -0.25, 0]},
-         "components": [{"type": "MeshFilter", "primitive": "Cylinder", "size": [2 * CYC_FLOOR + 1.2, 0.5, 2 * CYC_FLOOR + 1.2],
-                         "segments": CYC_AROUND},
-                        dict({"type": "MeshRenderer", "materials": [floor_mat]}, **static),
-                        {"type": "BoxCollider", "size": [40, 0.5, 40]}]},
-        {"name": "Cyclorama", "components": [{"type": "MeshFilter", "mesh": "Garage/Meshes/Cyclorama"},
-                                             dict({"type": "MeshRenderer", "materials": [cyc_mat], "receiveShadows": False},
-                                                  **static)]},
-        {"name": "Turntable", "transform": {"position": [0, 0.03, 0]},
-         "components": [{"type": "MeshFilter", "primitive": "Cylinder", "size": [6.5, 0.06, 6.5], "segments": 64},
-                        dict({"type": "MeshRenderer", "materials": [disc_mat]}, **static),
-                        {"type": "BoxCollider", "size": [4.6, 0.06, 4.6]}]},
-        # A lit ring just proud of the disc's edge and below its top: only the glowing rim shows.
-        {"name": "Turntable_Rim", "transform": {"position": [0, 0.025, 0]},
-         "components": [{"type": "MeshFilter", "primitive": "Cylinder", "size": [6.6, 0.05, 6.6], "segments": 64},
-                        dict({"type": "MeshRenderer", "materials": [rim_mat]}, **static)]},
-    ]
-    return props
-
-
-def studio_lights():
-    return [
-        # The key: warm white, high and in front of the car, so its shadow sits under it.
-        {"name": "Key_Light", "transform": {"rotation": [62, 200, 0]},
-         "components": [{"type": "Light", "intensity": 1.45, "color": [1, 0.945, 0.86, 1], "shadowStrength": 0.7}]},
-        point_light("Fill_Front", [3.5, 2.6, 4.5], [0.86, 0.9, 1.0], 1.1, 11),
-        point_light("Fill_Left", [-4.5, 2.2, 2.0], [0.8, 0.86, 1.0], 0.9, 10),
-        point_light("Rim_Back", [0.0, 3.2, -4.5], [1.0, 0.97, 0.92], 1.0, 9),
-        # Washers low by the wall, all round: bright pools on the cove that fade up the wall.
-        *[point_light("Wall_Wash_%d" % k, r3([12.0 * math.sin(math.radians(a)), 0.6, 12.0 * math.cos(math.radians(a))]),
-                      [1.0, 0.86, 0.62] if k == 4 else [0.95, 0.96, 1.0], 1.5, 9)
-          for k, a in enumerate((200, 128, 56, -16, -88))],
-    ]
-
-
-def showroom():
-    wheels = [{"Id": str(i), "Model": {"res": "Wheels/Wheel_%d" % i}, "ShopPic": "Wheels/Pics/Wheel_%d" % i,
-               "Price": spec[5], "Hide": spec[6]} for i, spec in enumerate(WHEELS)]
-    gm = {"name": "GameManager",
-          "components": [{"type": "GameManager", "Default_Player_Money": 5000, "Selected_Car_ID": 0,
-                          "Control_Type": 1, "WheelsList": wheels, "Car_Colors": [paint_material(p) for p in PAINTS],
-                          "GUISound": {"ref": "GameManager/GUISound"},
-                          "GUIExit": "Garage/Sounds/UI_Exit", "GUIReject": "Garage/Sounds/UI_Reject",
-                          "GUIui": "Garage/Sounds/UI_Click",
-                          "AL": {"ref": "GameManager", "component": "AudioListener"}},
-                         {"type": "AudioListener"}],
-          "children": [{"name": "GUISound", "components": [{"type": "AudioSource", "playOnAwake": False}]}]}
-    text = lambda name, rect, size, align, value="", colour=None, shown=True: {
-        "name": name, "rect": rect,
-        "components": [dict({"type": "Text", "text": value, "fontSize": size, "alignment": align, "bold": True},
-                            **({"color": colour} if colour else {}), **({} if shown else {"enabled": False}))]}
-    canvas = {"name": "Showroom_Canvas", "rect": {}, "components": [{"type": "Canvas", "sortingOrder": 5}], "children": [
-        text("PlayerMoneyText", {"anchor": "top-right", "pos": [-40, -30], "size": [640, 80]}, 48, "MiddleRight"),
-        {"name": "BalanceAdd", "rect": {"anchor": "top-right", "pos": [-40, -30], "size": [640, 80]},
-         "components": [{"type": "Text", "fontSize": 48, "alignment": "MiddleRight", "bold": True,
-                         "color": [1, 0.86, 0.3, 1]},
-                        {"type": "BalanceAdd", "Txt": {"ref": "Showroom_Canvas/BalanceAdd"}, "MaxFont": 60,
-                         "Sound": {"ref": "Showroom_Canvas/BalanceAdd/Count_Sound"},
-                         "Error": {"ref": "Showroom_Canvas/BalanceAdd/Error_Sound"},
-                         "PlayerMoneyText": {"ref": "Showroom_Canvas/PlayerMoneyText"}}],
-         "children": [{"name": "Count_Sound", "components": [{"type": "AudioSource", "clip": "Garage/Sounds/Count",
-                                                              "playOnAwake": False}]},
-                      {"name": "Error_Sound", "components": [{"type": "AudioSource", "clip": "Garage/Sounds/Error",
-                                                              "playOnAwake": False}]}]},
-        {"name": "Money_Manager", "components": [{"type": "Money_Manager"}]},
-        # Money_Manager finds this label by name every frame, but it reads the balance only when
-        # it starts, so after a purchase it lags the one above: kept for it, never drawn.
-        text("Current_Money_Text", {"anchor": "bottom-left", "pos": [40, 30], "size": [520, 50]}, 28, "MiddleLeft",
-             colour=[0.8, 0.82, 0.86, 1], shown=False),
-    ]}
-    return {"name": "Showroom", "components": [{"type": "Showroom_Start"}], "children": [
-        gm,
-        {"name": "Car_Spawn_Position", "transform": {"position": [0, 0.06, 0], "rotation": [0, 75, 0]}},
-        *studio_props(),
-        {"name": "Showroom_Camera", "transform": {"position": [4.2, 1.9, 5.6], "rotation": [12, 217, 0]},
-         "components": [{"type": "Camera", "fieldOfView": 45, "clearFlags": "SolidColor",
-                         "backgroundColor": [0.1, 0.11, 0.13, 1]}]},
-        *studio_lights(),
-        {"name": "All Audio Sources", "children": [
-            {"name": "Showroom_Ambience", "components": [{"type": "AudioSource", "playOnAwake": False, "loop": True}]}]},
-        {"name": "Select_Car_Sound", "components": [{"type": "AudioSource", "playOnAwake": False}]},
-        canvas,
-    ]}
+def clear_meshes():
+    """The mesh folders hold only what this run writes: a part dropped or renamed leaves no file
+    behind."""
+    for rel in ("Torvane_Cars/Meshes", "Wheels/Meshes"):
+        folder = os.path.join(ROOT, rel)
+        if os.path.isdir(folder):
+            for name in os.listdir(folder):
+                if name.endswith(".mesh"):
+                    os.remove(os.path.join(folder, name))
 
 
 def main():
+    clear_meshes()
     livery_pics()
+    tyre_mesh()
     for i, spec in enumerate(WHEELS):
         write_json("Wheels/Wheel_%d.json" % i, wheel_template(i, spec))
         wheel_pic(i, spec)
@@ -1031,8 +690,8 @@ def main():
         car_pic(car)
         select_sound(car)
     garage_sounds()
-    showroom_meshes()
-    write_json("Garage/Showroom.json", showroom())
+    car_showroom.showroom_meshes(write_mesh)
+    write_json("Garage/Showroom.json", car_showroom.showroom(WHEELS, PAINTS, paint_material))
     print("%d cars, %d wheel sets, %d paints" % (len(CARS), len(WHEELS), len(PAINTS)))
 
 

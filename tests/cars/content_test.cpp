@@ -1,10 +1,12 @@
 // The shipped car catalogue, wheel and paint catalogues and the showroom, as the game loads them.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 
 #include "cars_fixture.h"
 #include "environment/pref_keys.h"
+#include "platform/render/mesh.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/ui/graphic.h"
 #include "platform/vehicle/components/vehicle_controller.h"
@@ -101,6 +103,45 @@ TEST_F(CarsTest, ClassesDriveDifferently) {
   EXPECT_GE(masses.size(), 10u);
   EXPECT_GE(torques.size(), 10u);
   EXPECT_GE(grips.size(), 8u);
+}
+
+// What the player sees of a car must be the car the physics drives: a body the size of its
+// collider, arches that clear the tyres at rest (no paint inside a tyre) and lamps that glow.
+TEST_F(CarsTest, EveryBodyFitsItsCarClearsItsTyresAndHasLampsThatGlow) {
+  UseGameContent();
+  for (CarManager* c : Catalogue()) {
+    SCOPED_TRACE("car " + std::to_string(c->Car_ID));
+    const engine::CarParams& p = c->gameObject()->GetComponent<engine::VehicleController>()->params;
+    engine::Transform* lower = c->gameObject()->transform().Find("Body/Lower");
+    ASSERT_NE(lower, nullptr);
+    const std::shared_ptr<engine::Mesh>& shell = lower->gameObject()->GetComponent<engine::MeshFilter>()->mesh();
+    ASSERT_TRUE(shell);
+    const engine::Bounds& b = shell->bounds();
+    EXPECT_NEAR(b.max.z - b.min.z, 2 * (p.chassisHalfExtents.z + 0.05f), 0.05f) << "length";
+    EXPECT_NEAR(b.max.x - b.min.x, 2 * (p.chassisHalfExtents.x + 0.02f), 0.1f) << "width";
+    EXPECT_GT(b.min.y, 0.05f) << "nothing of the body drags on the road";
+
+    const float tyreHalfWidth = 0.11f * p.wheelRadius / 0.33f;
+    int inside = 0;
+    for (const auto& mount : {c->Wheel_Position_FL, c->Wheel_Position_FR, c->Wheel_Position_RL, c->Wheel_Position_RR}) {
+      const engine::Vec3 w = mount->transform().localPosition;
+      for (const engine::Vec3& v : shell->positions)
+        if (std::abs(v.x - w.x) < tyreHalfWidth - 0.005f && std::hypot(v.y - w.y, v.z - w.z) < p.wheelRadius - 0.005f)
+          ++inside;
+    }
+    EXPECT_EQ(inside, 0) << "body points inside a tyre";
+
+    for (const auto& lamps : {c->FrontLight, c->StopLight}) {
+      ASSERT_TRUE(lamps);
+      int glowing = 0;
+      for (engine::MeshRenderer* r : lamps->GetComponentsInChildren<engine::MeshRenderer>(true))
+        for (const engine::MaterialPtr& m : r->sharedMaterials) {
+          const engine::Color e = m->GetColor("_EmissionColor");
+          glowing += e.r + e.g + e.b > 0.3f;
+        }
+      EXPECT_GT(glowing, 0) << lamps->name;
+    }
+  }
 }
 
 TEST_F(CarsTest, TheShowroomStandsTheSelectedCarOnItsSpawnPoint) {
