@@ -340,7 +340,8 @@ def layout(hud):
     for i, name in enumerate(("Light1", "Light2", "Light3")):
         lt = find(ct, name)
         rect(lt, [(i - 1) * 76, 0], [58, 58])
-        comp(lt, "Image")["sprite"] = "Race/Pics/Lamp"
+        # Dark until the count lights them: the race's dressing colours them with the gantry.
+        comp(lt, "Image").update({"sprite": "Race/Pics/Lamp", "color": "#2A1412"})
 
 
 # Screens whose panels take the same dark glass with rounded corners (their buttons get the

@@ -8,6 +8,7 @@
 #include "platform/render/light.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/render_device.h"
+#include "platform/ui/graphic.h"
 #include "platform/scene/describe.h"
 #include "platform/vehicle/components/track_builder.h"
 #include "platform/vehicle/components/skidmarks_manager.h"
@@ -38,7 +39,7 @@ void TrackDressing::Start() {
 
 void TrackDressing::Update() {
   // The gantry's lamps follow the start counter: red one by one, green at the start.
-  if (GameGUI* gui = GameGUI::Instance.get(); gui && !lamps_.empty()) {
+  if (GameGUI* gui = GameGUI::Instance.get()) {
     engine::GameObject* counter = gui->Counter.get();
     bool showing = counter && counter->activeInHierarchy();
     if (RaceEnvironment::isStart)
@@ -173,6 +174,19 @@ void TrackDressing::SetStartLights(int state) {
   for (size_t i = 0; i < lamps_.size(); ++i) {
     int s = state >= 6 ? 2 : (static_cast<int>(i) < state ? 1 : 0);
     lamps_[i]->SetColor(track_look::StartLamp(s));
+  }
+  // The HUD's three lamps tell the same count as the gantry's five (lit at its 1st, 3rd and 5th),
+  // so the small lights never show green while the gantry still shows red.
+  GameGUI* gui = GameGUI::Instance.get();
+  engine::GameObject* counter = gui ? gui->Counter.get() : nullptr;
+  if (!counter) return;
+  static constexpr const char* kHudLamps[] = {"Light1", "Light2", "Light3"};
+  for (int i = 0; i < 3; ++i) {
+    engine::Transform* t = counter->transform().Find(kHudLamps[i]);
+    engine::Image* img = t ? t->gameObject()->GetComponent<engine::Image>() : nullptr;
+    if (!img) continue;
+    int s = state >= 6 ? 2 : (state >= 1 + 2 * i ? 1 : 0);
+    img->color = track_look::StartLamp(s);
   }
 }
 

@@ -1,6 +1,8 @@
 // One drive on the HUD: the car held for the start counter, the time limit with its beeps, the
 // finish and its outcome, laps, pause.
 #include "race/results/race_finish.h"
+#include "race/track_dressing.h"
+#include "race/track_look.h"
 #include "race_fixture.h"
 
 namespace racetest {
@@ -18,8 +20,21 @@ GameObject* results(GameGUI* g) {
   return t ? t->gameObject() : nullptr;
 }
 
+// The HUD's three lamps as the dressing colours them: 'r' red, 'g' green, '-' dark.
+std::string HudLamps(GameGUI* g) {
+  std::string out;
+  for (const char* name : {"Light1", "Light2", "Light3"}) {
+    Transform* t = g->Counter->transform().Find(name);
+    Image* img = t ? t->gameObject()->GetComponent<Image>() : nullptr;
+    if (!img) return "missing";
+    out += img->color == track_look::StartLamp(1) ? 'r' : img->color == track_look::StartLamp(2) ? 'g' : '-';
+  }
+  return out;
+}
+
 TEST_F(RaceTest, TheCarIsHeldForTheFourSecondCounter) {
   GameGUI* g = hud();
+  GameObject::Create("Dressing")->AddComponent<TrackDressing>();
   h.frame(3);
   EXPECT_EQ(car.spawned, 1);
   EXPECT_FALSE(car.canControl);
@@ -27,11 +42,20 @@ TEST_F(RaceTest, TheCarIsHeldForTheFourSecondCounter) {
   EXPECT_FALSE(g->Counter->activeSelf());
   h.seconds(0.2);
   EXPECT_TRUE(g->Counter->activeSelf());
-  h.seconds(2.7);  // 3.8 s
+  h.frame(1);
+  // The small lights count with the gantry's: never green before the start.
+  EXPECT_EQ(HudLamps(g), "r--");
+  h.seconds(1.2);  // 2.3 s
+  EXPECT_EQ(HudLamps(g), "rr-");
+  h.seconds(1.3);  // 3.6 s
+  EXPECT_EQ(HudLamps(g), "rrr");
+  h.seconds(0.2);  // 3.8 s
   EXPECT_FALSE(RaceEnvironment::isStart);
   EXPECT_FALSE(car.canControl);
   h.seconds(0.3);
   EXPECT_TRUE(RaceEnvironment::isStart);
+  h.frame(1);
+  EXPECT_EQ(HudLamps(g), "ggg");
   EXPECT_TRUE(car.canControl);
   EXPECT_TRUE(RaceEnvironment::isLoaded);
   EXPECT_TRUE(g->Counter->activeSelf());  // lingers 2 s into the run
