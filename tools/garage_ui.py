@@ -226,7 +226,8 @@ def dialog_yes_no():
     ], color=GLASS_DARK)
     return obj("DialogYN", {}, [{"type": "Canvas", "sortingOrder": 60}, dim(),
                                 {"type": "UI_Dialog_YesNo", "Txt": {"ref": "DialogYN/Box/Txt"},
-                                 "FirstSelected": {"ref": "DialogYN/Box/Yes"}}], [box])
+                                 # Focus on the safe answer: a stray Enter or pad confirm must not quit.
+                                 "FirstSelected": {"ref": "DialogYN/Box/No"}}], [box])
 
 
 def panel_info():

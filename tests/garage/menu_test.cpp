@@ -156,6 +156,26 @@ TEST_F(GarageTest, EscapeGoesBackAndOnTheMainPageAsksToQuit) {
   h.frame(2);
   ASSERT_TRUE(UI_Dialog_YesNo::Current);
   EXPECT_EQ(TextAt("DialogYN/Box/Txt"), GameEnvironment::LocalText("Exit"));
+  // The focus starts on No: a stray Enter (or pad confirm) keeps the game.
+  EventSystem* es = EventSystem::current();
+  ASSERT_NE(es, nullptr);
+  ASSERT_NE(es->currentSelectedGameObject(), nullptr);
+  EXPECT_EQ(es->currentSelectedGameObject()->name, "No");
+  h.press("Return");
+  h.frame(2);
+  EXPECT_FALSE(UI_Dialog_YesNo::Current);
+  EXPECT_FALSE(Engine::quitRequested());
+  // With the focus lost, Enter brings it back to No and answers nothing.
+  h.press("Escape");
+  h.frame(2);
+  ASSERT_TRUE(UI_Dialog_YesNo::Current);
+  es->SetSelectedGameObject(nullptr);
+  h.press("Return");
+  h.frame(2);
+  ASSERT_TRUE(UI_Dialog_YesNo::Current);
+  ASSERT_NE(es->currentSelectedGameObject(), nullptr);
+  EXPECT_EQ(es->currentSelectedGameObject()->name, "No");
+  EXPECT_FALSE(Engine::quitRequested());
   h.press("Escape");  // No
   h.frame(2);
   EXPECT_FALSE(UI_Dialog_YesNo::Current);
@@ -173,7 +193,7 @@ TEST_F(GarageTest, EscapeGoesBackAndOnTheMainPageAsksToQuit) {
   gm().Player_Money(777);
   mm().Quit_Game();
   h.frame(2);
-  h.press("Return");  // Yes: saved, then the game ends with 0
+  ASSERT_TRUE(h.click("DialogYN/Box/Yes"));  // saved, then the game ends with 0
   h.frame(2);
   EXPECT_TRUE(Engine::quitRequested());
   MyPlayerPrefs::ResetForTests();
