@@ -582,6 +582,8 @@ def canvas(all_races, titles, paints):
             "Canvas/Tuning/Panel/Back", "Canvas/Tracks/Back", "Canvas/Options/Panel/Back",
             "Canvas/MainMenu/Career_Beginner/Back", "Canvas/MainMenu/Career_Amateur/Back",
             "Canvas/MainMenu/Career_Professional/Back", "Canvas/MainMenu/Career_Special/Back",
+            # The event pages' own: a league page goes back to the cards, the cards to the garage.
+            "SpecialEvents/Weekend/Page/Back", "SpecialEvents/Pro/Page/Back",
             "SpecialEvents/Menu/Close", "Canvas/MainMenu/Main/StripBack"]],
     }
     for key, name in (("Target_Main_Menu", "Target_Main_Menu"), ("Target_Car_Selection", "Target_Car_Selection"),
