@@ -285,8 +285,8 @@ def stage_panel(i):
         panel("DubbleCredits", (0, -20), (360, 44), "#2E7D32", [
             text("Label", (0, 0), (360, 44), "x2 CR", 28)], active=False),
         text("Secret", (0, -90), (360, 44), "", 26, color="#FFD54F"),
-        # Below the tier's name, and opaque: the word must not read over the figures it hides.
-        panel("Lock", (0, -30), (w, h - 60), "#101418F2", [text("Label", (0, 0), (w, 60), "LOCKED", 40)]),
+        # Below the tier's name; the word sits under the figures (labels draw over any veil).
+        panel("Lock", (0, -30), (w, h - 60), "#000000B0", [text("Label", (0, -150), (w, 60), "LOCKED", 40)]),
         panel("UnLock", (0, -250), (40, 40), "#00000000"),
         text("Cup", (0, -200), (360, 50), "WON", 34, color="#FFD54F"),
     ]
