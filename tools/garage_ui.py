@@ -219,14 +219,16 @@ def dim():
 def dialog_yes_no():
     box = panel("Box", rect((0, 0), (760, 340)), [
         text("Txt", rect((0, 50), (680, 150)), "", F_BODY + 6, "MiddleCenter", TEXT, bold=True, key=False),
+        # Both plain: the focus tint alone marks the choice (a bright Yes would read as chosen).
         button("Yes", rect((-180, 60), (300, 76), "bottom", (0.5, 0.5)), "Garage.Yes",
-               [call("DialogYN", "UI_Dialog_YesNo.Yes")], F_BODY + 2, accent=True),
+               [call("DialogYN", "UI_Dialog_YesNo.Yes")], F_BODY + 2),
         button("No", rect((180, 60), (300, 76), "bottom", (0.5, 0.5)), "Garage.No",
                [call("DialogYN", "UI_Dialog_YesNo.No")], F_BODY + 2),
     ], color=GLASS_DARK)
     return obj("DialogYN", {}, [{"type": "Canvas", "sortingOrder": 60}, dim(),
                                 {"type": "UI_Dialog_YesNo", "Txt": {"ref": "DialogYN/Box/Txt"},
-                                 "FirstSelected": {"ref": "DialogYN/Box/Yes"}}], [box])
+                                 # Focus on the safe answer: a stray Enter or pad confirm must not quit.
+                                 "FirstSelected": {"ref": "DialogYN/Box/No"}}], [box])
 
 
 def panel_info():

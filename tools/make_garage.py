@@ -243,8 +243,11 @@ def car_tile(car, x):
                  key=False),
             text("Origin", rect((14, 44), (120, 28), "bottom-left", (0, 0.5)), ORIGIN_LABEL[car["origin"]],
                  F_LABEL - 3, color=MUTED),
-            text("Class", rect((-14, 44), (130, 28), "bottom-right", (1, 0.5)),
-                 "%s  ·  x%s" % (layout, ("%g" % car["mult"])), F_LABEL - 3, "MiddleRight", color=MUTED, key=False),
+            # The drive layout in the language's short form, then the score multiplier.
+            text("Class", rect((-74, 44), (90, 28), "bottom-right", (1, 0.5)), "Drive.Short." + layout, F_LABEL - 3,
+                 "MiddleRight", color=MUTED),
+            text("Mult", rect((-14, 44), (60, 28), "bottom-right", (1, 0.5)), "·  x%g" % car["mult"], F_LABEL - 3,
+                 "MiddleRight", color=MUTED, key=False),
             text("Price", rect((14, 16), (250, 28), "bottom-left", (0, 0.5)),
                  price or credits(car["price"]), F_LABEL - 1, color=ACCENT, bold=True, key=price is not None,
                  upper=price is not None),
@@ -579,6 +582,8 @@ def canvas(all_races, titles, paints):
             "Canvas/Tuning/Panel/Back", "Canvas/Tracks/Back", "Canvas/Options/Panel/Back",
             "Canvas/MainMenu/Career_Beginner/Back", "Canvas/MainMenu/Career_Amateur/Back",
             "Canvas/MainMenu/Career_Professional/Back", "Canvas/MainMenu/Career_Special/Back",
+            # The event pages' own: a league page goes back to the cards, the cards to the garage.
+            "SpecialEvents/Weekend/Page/Back", "SpecialEvents/Pro/Page/Back",
             "SpecialEvents/Menu/Close", "Canvas/MainMenu/Main/StripBack"]],
     }
     for key, name in (("Target_Main_Menu", "Target_Main_Menu"), ("Target_Car_Selection", "Target_Car_Selection"),

@@ -300,7 +300,9 @@ def menu(component, panel_size, children, fields):
                "RaceOnly": [{"ref": "PausePanel/Panel/BtnRestart"}, {"ref": "PausePanel/Panel/BtnMainMenu"}],
                "Alone": {"ref": "PausePanel/Panel/BtnResume"}}
     root = {"name": "PausePanel", "rect": {"anchor": "stretch", "size": [0, 0]},
-            "components": [{"type": "Image", "color": "#000000A0"}, dict({"type": component}, **fields), outside],
+            # Its own Escape resumes; the menus behind (the garage's) leave that press alone.
+            "components": [{"type": "Image", "color": "#000000A0"}, dict({"type": component}, **fields), outside,
+                           {"type": "CancelCloses"}],
             "children": [panel]}
     # Bound calls name the menu's own component.
     def name_calls(v):

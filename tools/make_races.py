@@ -4,8 +4,8 @@
 Outputs (left in the tree, rerun after changing this file):
   content/resources/RaceList.json            the catalogue: every race with its three tiers
   content/resources/Events/*.json            briefing, restriction panel, results screens,
-                                             loading screen, the plain career lists and the
-                                             calendar's event pages (SpecialEvents.json)
+                                             loading screen and the plain career lists (the
+                                             calendar's event pages are make_event_pages.py's)
   content/scenes/layout_<race>_<tier>.json   tier scenes: cone gates loaded over the track
   content/resources/Events/Pics/*.png        race title and button pictures, the win picture
 
@@ -285,7 +285,8 @@ def stage_panel(i):
         panel("DubbleCredits", (0, -20), (360, 44), "#2E7D32", [
             text("Label", (0, 0), (360, 44), "x2 CR", 28)], active=False),
         text("Secret", (0, -90), (360, 44), "", 26, color="#FFD54F"),
-        panel("Lock", (0, 0), (w, h), "#000000B0", [text("Label", (0, 0), (w, 60), "LOCKED", 40)]),
+        # Below the tier's name; the word sits under the figures (labels draw over any veil).
+        panel("Lock", (0, -30), (w, h - 60), "#000000B0", [text("Label", (0, -150), (w, 60), "LOCKED", 40)]),
         panel("UnLock", (0, -250), (40, 40), "#00000000"),
         text("Cup", (0, -200), (360, 50), "WON", 34, color="#FFD54F"),
     ]
@@ -442,158 +443,6 @@ def career_lists(races, tracks):
     }
 
 
-# --- the calendar's event pages -------------------------------------------------------------------
-
-def localised(o):
-    """Marks every label under `o` whose text is an "Ev." key for translation."""
-    for c in o.get("components", []):
-        if c.get("type") == "Text" and c.get("text", "").startswith("Ev."):
-            o["components"].append({"type": "LocalTxt"})
-            break
-    for ch in o.get("children", []):
-        localised(ch)
-    return o
-
-
-def timer_obj(name, pos, size, font, end_call, seconds=True, label=None):
-    """A count-down the page gives its end moment (the page watches that moment itself, since a
-    hidden count-down does not tick)."""
-    children = [text("Time", (0, 0), size, "", font, color="#FFD54F")]
-    if label:
-        children.insert(0, text("Label", (0, size[1]), size, label, 22, color="#B0BEC5"))
-    return {"name": name, "rect": rect(pos, size), "children": [
-        {"name": "Timer", "rect": rect((0, 0), size),
-         "components": [{"type": "UI_Timer", "TimerName": name, "noStart": True, "sec": seconds,
-                         "TimeString": {"ref": "%s/Timer/Time" % end_call[0], "component": "Text"},
-                         "EndCount": [call("SpecialEvents", end_call[1])] if end_call[1] else []}],
-         "children": children}]}
-
-
-def race_block(path, name, pos, size, day_label, pro):
-    w, h = size
-    cups = [text("Cup" + t, (-w / 3 + w / 3 * k, -h / 2 + 70), (w / 3, 30), t[0] + " \u2605", 22,
-                 color="#FFD54F", active=False) for k, t in enumerate(TIERS)]
-    locks = [text("LockNormal", (0, -h / 2 + 40), (w, 24), "Ev.NormalLocked", 16, color="#90A4AE"),
-             text("LockHard", (0, -h / 2 + 18), (w, 24), "Ev.HardLocked", 16, color="#90A4AE")]
-    lock = panel("LockEasy", (0, 0), (w, h), "#000000B0",
-                 [text("Label", (0, 20), (w - 20, 40), "Ev.Locked", 28),
-                  text("Hint", (0, -30), (w - 20, 60), "Ev.ProLockHint" if pro else "Ev.WeekendLockHint", 18,
-                       color="#B0BEC5")], active=False)
-    children = [text("Label", (0, h / 2 - 40), (w - 20, 50), "", 24 if pro else 30),
-                text("Day", (0, h / 2 - 90), (w - 20, 30), day_label, 22, color="#B0BEC5")] + cups + locks
-    comp = {"type": "RaceBlock", "CupEasy": {"ref": path + "CupEasy"}, "CupNormal": {"ref": path + "CupNormal"},
-            "CupHard": {"ref": path + "CupHard"}, "LockEasy": {"ref": path + "LockEasy"},
-            "LockNormal": {"ref": path + "LockNormal"}, "LockHard": {"ref": path + "LockHard"}}
-    if pro:
-        children.append({"name": "Pic", "rect": rect((0, 40), (216, 81)), "components": [{"type": "Image", "sprite": ""}]})
-        children.append({"name": "Opens", "rect": rect((0, -40), (w, 40)),
-                         "components": [{"type": "UI_Timer", "TimerName": "Opens", "noStart": True, "sec": False,
-                                         "TimeString": {"ref": path + "Opens", "component": "Text"}},
-                                        {"type": "Text", "text": "", "fontSize": 24, "alignment": "MiddleCenter",
-                                         "color": "#FFD54F"}]})
-        comp["TimerLock"] = {"ref": path + "Opens", "component": "UI_Timer"}
-    children.append(lock)  # drawn last: over the button
-    o = {"name": name, "rect": rect(pos, size),
-         "components": [{"type": "Image", "color": "#263238"}, {"type": "Button", "onClick": []}, comp],
-         "children": children}
-    return o
-
-
-def league_page(name, title, blocks, back):
-    return {"name": name, "active": False, "rect": {"anchor": "stretch"},
-            "components": [{"type": "leagueSetup", "Menu": {"ref": name + "/Page"},
-                            "ChallengePref": {"res": "Events/ChallengeSetup"},
-                            "LoadingPref": {"res": "Events/Loading"},
-                            "RestrictionPref": {"res": "Events/RestrictionPanel"}}],
-            "children": [{"name": "Page", "rect": {"anchor": "stretch"},
-                          "components": [{"type": "Image", "color": "#0B0F14"}],
-                          "children": [text("Title", (0, 380), (1200, 80), title, 48)] + blocks + [back]}]}
-
-
-def events_page(day_event):
-    weekend = []
-    for k in range(3):
-        path = "Weekend/Page/Race_%d/" % k
-        weekend.append(race_block(path, "Race_%d" % k, (-600 + 600 * k, 20), (540, 380),
-                                  "Ev.Day." + DAYS[4 + k], False))
-    pro_days, caps = [], []
-    for i in range(7):
-        path = "Pro/Page/Day_%d/" % i
-        b = race_block(path, "Day_%d" % i, (-810 + 270 * i, 40), (250, 420), "Ev.Day." + DAYS[i], True)
-        b["children"].insert(-1, {"name": "Cap", "rect": rect((0, 150), (250, 30)),
-                                  "components": [{"type": "RaceComplete", "VariantID": "_Hard",
-                                                  "Cup": {"ref": path + "Cap/Cup"}}],
-                                  "children": [text("Cup", (0, 0), (250, 30), "Ev.DayDone", 20, color="#FFD54F",
-                                                    active=False)]})
-        pro_days.append(b)
-        caps.append({"ref": path + "Cap", "component": "RaceComplete"})
-    back = lambda: button("Back", (0, -430), (320, 80), "Ev.Back", [call("SpecialEvents", "SpecialEvents.ShowMain")])
-    marks = [text(n, (-90 + 90 * k, -70), (80, 50), "\u2605", 44, color="#FFD54F", active=False)
-             for k, n in enumerate(["Compleet", "Compleet1", "Compleet2"])]
-    card_btn = panel("EventBtn", (0, 40), (640, 300), "#263238",
-                     [text("Title", (0, 70), (620, 60), "", 34)] + marks,
-                     [{"type": "Button", "onClick": []}])
-    special = panel("Special", (-420, -20), (760, 700), "#1B2430E8", [
-        text("Caption", (0, 300), (700, 60), "Ev.Special", 38),
-        text("Day", (0, 250), (700, 40), "", 26, color="#B0BEC5"),
-        card_btn,
-        text("AllDone", (0, -170), (700, 40), "Ev.Done", 26, color="#FFD54F", active=False),
-        timer_obj("DayTimer", (0, -270), (400, 50), 36, ("Menu/Special/DayTimer", None),
-                  label="Ev.LeftToday"),
-        panel("ComingSoon", (0, 40), (640, 300), "#263238", [text("Label", (0, 0), (620, 60), "Ev.ComingSoon", 36)],
-              active=False),
-    ])
-    pro = panel("ProCard", (420, -20), (760, 700), "#1B2430E8", [
-        text("Caption", (0, 300), (700, 60), "Ev.Pro", 38),
-        {"name": "Pic", "rect": rect((0, 150), (504, 192)), "components": [{"type": "Image", "sprite": ""}]},
-        button("BtnPro", (0, -60), (560, 100), "Ev.ProOpen", [call("SpecialEvents", "SpecialEvents.ShowPro")]),
-        timer_obj("WeekTimer", (0, -250), (400, 50), 36, ("Menu/ProCard/WeekTimer", None),
-                  label="Ev.WeekEnds"),
-        panel("ComingSoon", (0, -60), (600, 130), "#263238",
-              [text("Label", (0, 0), (580, 110), "Ev.ProOff", 28)], active=False),
-    ])
-    menu = {"name": "Menu", "active": False, "rect": {"anchor": "stretch"},
-            "components": [{"type": "Image", "color": "#0B0F14"}],
-            "children": [text("Title", (0, 400), (900, 80), "Ev.Title", 48), special, pro,
-                         button("Close", (0, -450), (320, 80), "Ev.Close",
-                                [call("SpecialEvents", "SpecialEvents.Close")])]}
-    page = {
-        "name": "SpecialEvents",
-        "rect": {"anchor": "stretch"},
-        "components": [
-            # Over the garage's menus, under its focus pointer.
-            {"type": "Canvas", "sortingOrder": 10},
-            {"type": "SpecialEvents", "Menu": {"ref": "Menu"},
-             "ChallengePref": {"res": "Events/ChallengeSetup"}, "LoadingPref": {"res": "Events/Loading"},
-             "RestrictionPref": {"res": "Events/RestrictionPanel"},
-             "timer": [{"ref": "Menu/Special/DayTimer/Timer", "component": "UI_Timer"}],
-             "ComingSoon": {"ref": "Menu/Special/ComingSoon"}, "DayEvent": day_event,
-             "Weekends": [{"ref": "Weekend/Page/Race_%d" % k, "component": "RaceBlock"} for k in range(3)],
-             "WeekendsName": [{"ref": "Weekend/Page/Race_%d/Label" % k, "component": "Text"} for k in range(3)],
-             "Compleet": {"ref": "Menu/Special/EventBtn/Compleet"},
-             "Compleet1": {"ref": "Menu/Special/EventBtn/Compleet1"},
-             "Compleet2": {"ref": "Menu/Special/EventBtn/Compleet2"},
-             "CompleetALL": {"ref": "Menu/Special/AllDone"},
-             "EventButton": {"ref": "Menu/Special/EventBtn", "component": "Button"},
-             "EventTitle": {"ref": "Menu/Special/EventBtn/Title", "component": "Text"},
-             "DayText": {"ref": "Menu/Special/Day", "component": "Text"},
-             "WeekendPage": {"ref": "Weekend"}, "ProPage": {"ref": "Pro"}},
-            {"type": "ProEvents",
-             "Timer": [{"ref": "Menu/ProCard/WeekTimer/Timer", "component": "UI_Timer"}],
-             "Days": [{"ref": "Pro/Page/Day_%d" % i, "component": "RaceBlock"} for i in range(7)],
-             "Caps": caps,
-             "Race": [",".join(str(r) for r in s) for s in PRO_SETS],
-             "Pic": {"ref": "Menu/ProCard/Pic", "component": "Image"},
-             "WeekPic": ["Events/Pics/ProSet_0", "Events/Pics/ProSet_1"],
-             "ComingSoon": {"ref": "Menu/ProCard/ComingSoon"}},
-        ],
-        "children": [menu,
-                     league_page("Weekend", "Ev.Weekend", weekend, back()),
-                     league_page("Pro", "Ev.Pro", pro_days, back())],
-    }
-    return localised(page)
-
-
 # --- tier scenes --------------------------------------------------------------------------------
 
 def along(points, fraction):
@@ -676,7 +525,6 @@ def main():
     write(os.path.join(EVENTS, "ResultsOnline.json"), results(True))
     write(os.path.join(EVENTS, "Loading.json"), loading())
     write(os.path.join(EVENTS, "CareerLists.json"), career_lists(races, tracks))
-    write(os.path.join(EVENTS, "SpecialEvents.json"), events_page(EVENT_RACES))
     pictures(races)
     scenes = []
     for r in races:

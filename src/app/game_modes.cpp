@@ -260,6 +260,8 @@ bool StartGameMode(const AppOptions& opt, bool windowed, int& exitCode) {
     exitCode = 1;
     return false;
   }
+  // The splash's labels translate as they wake, before the first scene's Init.
+  GameEnvironment::ApplyLanguage();
   if (!SceneManager::LoadSceneNow(build.front())) {
     std::fprintf(stderr, "countersteer: the start-up scene \"%s\" did not load (see the log above)\n",
                  build.front().c_str());

@@ -210,10 +210,7 @@ void GameEnvironment::Init() {
   }
   StartRes = engine::GetScreen().currentResolution();
 
-  // The text tables live for the process already; only the choice is made here.
-  std::string language = SysLanguage();
-  if (!LanguageOverride.empty()) language = LanguageOverride;
-  ChangeLanguage(language);
+  if (!languageApplied_) ApplyLanguage();
 
   LoadSettings();
   MyPlayerPrefs::MovePasswordToSecureStore();
@@ -226,6 +223,14 @@ void GameEnvironment::Init() {
       if (key.find(PrefKeys::kSetPosMarker) != std::string::npos && MyPlayerPrefs::HasKey(key))
         MyPlayerPrefs::DeleteKey(key);
   }
+}
+
+void GameEnvironment::ApplyLanguage() {
+  languageApplied_ = true;
+  // The text tables live for the process already; only the choice is made here.
+  std::string language = SysLanguage();
+  if (!LanguageOverride.empty()) language = LanguageOverride;
+  ChangeLanguage(language);
 }
 
 void GameEnvironment::LoadSettings() {
@@ -412,6 +417,7 @@ void GameEnvironment::ResetForTests() {
   LanguageOverride.clear();
   Host().reset();
   initialized_ = false;
+  languageApplied_ = false;
 }
 
 void InstallGameEnvironment() {

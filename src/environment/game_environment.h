@@ -77,6 +77,10 @@ class GameEnvironment {
   // the credential store and the one-time reset of custom control positions. Runs once, when
   // the first scene has loaded (InstallGameEnvironment arranges it).
   static void Init();
+  // The start-up language: LanguageOverride, else the system language's table. Init applies it
+  // unless the start-up did so before the first scene woke (its labels translate as they are
+  // made, so the splash would read English otherwise).
+  static void ApplyLanguage();
   // Reads every setting into the statics and applies quality and screen (again after a cloud
   // restore).
   static void LoadSettings();
@@ -129,6 +133,7 @@ class GameEnvironment {
  private:
   friend void InstallGameEnvironment();
   static inline bool initialized_ = false;
+  static inline bool languageApplied_ = false;
 };
 
 // Arranges for GameEnvironment::Init to run once the first scene has loaded, and sends the

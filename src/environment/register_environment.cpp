@@ -1,5 +1,6 @@
 #include "environment/register_environment.h"
 
+#include "environment/cancel_closes.h"
 #include "environment/car_classes.h"
 #include "environment/game_environment.h"
 #include "environment/local_components.h"
@@ -25,4 +26,5 @@ void RegisterEnvironmentTypes() {
   engine::RegisterComponent<LocalTxt>("LocalTxt");
   engine::RegisterComponent<LocalImg>("LocalImg");
   engine::RegisterComponent<SplashProgress>("SplashProgress");
+  engine::RegisterComponent<CancelCloses>("CancelCloses");
 }

@@ -1,10 +1,10 @@
 #include "events/challenge_setup.h"
 
 #include <algorithm>
-#include <string_view>
 
 #include "cars/car_manager.h"
 #include "cars/game_manager.h"
+#include "environment/car_class_texts.h"
 #include "environment/game_environment.h"
 #include "environment/my_player_prefs.h"
 #include "environment/pref_keys.h"
@@ -22,28 +22,9 @@ using engine::Ref;
 
 namespace {
 
-std::string NoUnderscores(std::string s) {
-  s.erase(std::remove(s.begin(), s.end(), '_'), s.end());
-  return s;
-}
-// Layouts and aspirations read as the codes printed on the cars ("FR", "TwinTurbo"); only
-// "no restriction" is a word, and it is the player's language's.
-std::string RestrictionText(const char* name) {
-  return std::string_view(name) == "Any" ? GameEnvironment::LocalText("Any") : NoUnderscores(name);
-}
 const char* OriginName(CarOrigin o) {
   static const char* names[] = {"Any", "Britain", "Germany", "Italy", "Japan", "USA"};
   int i = static_cast<int>(o);
-  return i >= 0 && i < 6 ? names[i] : "Any";
-}
-const char* AspirationName(Aspiration a) {
-  static const char* names[] = {"Any", "NA", "Turbo", "Twin_Turbo", "Supercharged"};
-  int i = static_cast<int>(a);
-  return i >= 0 && i < 5 ? names[i] : "Any";
-}
-const char* CarTypeName(CarType t) {
-  static const char* names[] = {"Any", "FR", "_4WD", "MR", "RR", "FF"};
-  int i = static_cast<int>(t);
   return i >= 0 && i < 6 ? names[i] : "Any";
 }
 
@@ -139,8 +120,9 @@ void ChallengeSetup::Start() {
   SetCurentStage(0);
 
   SetText(CountryTxt, GameEnvironment::LocalText(OriginName(Race.OriginFilter)));
-  SetText(CarTypeTxt, RestrictionText(CarTypeName(Race.CarTypeFilter)));
-  SetText(CarAspirationTxt, RestrictionText(AspirationName(Race.AspirationFilter)));
+  // Classes read in the player's language (the data's codes are no words); "Any" too.
+  SetText(CarTypeTxt, DriveText(Race.CarTypeFilter));
+  SetText(CarAspirationTxt, AspirationText(Race.AspirationFilter));
   SetText(CarEraTxt, Race.CarEraFilter < 0 ? GameEnvironment::LocalText("Any") : std::to_string(Race.CarEraFilter));
   // Red marks what stops the car the player would start with, exactly as the start check does.
   const Verdict fails = Check(ShownCar(), Race);

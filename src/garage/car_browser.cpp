@@ -5,6 +5,7 @@
 #include "cars/car_manager.h"
 #include "cars/game_manager.h"
 #include "cars/vehicle_link.h"
+#include "environment/car_class_texts.h"
 #include "environment/game_environment.h"
 #include "environment/my_player_prefs.h"
 #include "environment/pref_keys.h"
@@ -133,10 +134,11 @@ void Menu_Buttons::UpdateCarInfo() {
   SetText(Car_Multiplier_Text,
           GameEnvironment::LocalText("#Multiplier") + "   X  " + Shortest(static_cast<float>(car->Score_Multiplier)));
   SetText(Car_Era, GameEnvironment::LocalText("#Era") + ": " + std::to_string(car->car_era));
+  // The fields keep the data's codes; the panel reads them in the player's language.
   Aspiration_Type = Replace(EnumName(typeid(::Aspiration), static_cast<int>(car->aspiration)), '_', "-");
-  SetText(Aspiration, GameEnvironment::LocalText("#Aspiration") + ": " + Aspiration_Type);
+  SetText(Aspiration, GameEnvironment::LocalText("#Aspiration") + ": " + AspirationText(car->aspiration));
   Type_text = Replace(EnumName(typeid(CarType), static_cast<int>(car->car_type)), '_', "");
-  SetText(Type, GameEnvironment::LocalText("#Type") + ": " + Type_text);
+  SetText(Type, GameEnvironment::LocalText("#Type") + ": " + DriveText(car->car_type));
   if (car->Owned_State == 1) {
     Show(Buy_Car_B, false);
     Show(Select_Car_B, true);

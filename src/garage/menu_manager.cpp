@@ -5,6 +5,7 @@
 #include "cars/car_manager.h"
 #include "cars/game_manager.h"
 #include "cars/vehicle_link.h"
+#include "environment/cancel_closes.h"
 #include "environment/game_environment.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/log.h"
@@ -102,7 +103,8 @@ void Menu_Manager::Update() {
 void Menu_Manager::HandleCancel() {
   if (!engine::Input::GetButtonDown("Cancel") || UI_Dialog_YesNo::Current) return;
   // A pop-up takes the key for itself (it closes on Cancel).
-  if (engine::FindObjectOfType<NewItemShow>() || engine::FindObjectOfType<InfoPanel>()) return;
+  if (engine::FindObjectOfType<NewItemShow>() || engine::FindObjectOfType<InfoPanel>() || CancelCloses::TakesCancel())
+    return;
   for (auto& b : Back_Buttons) {
     engine::Button* btn = b.get();
     if (btn && btn->gameObject()->activeInHierarchy() && btn->IsInteractable() && OnScreen(*btn)) {

@@ -63,12 +63,14 @@ void UI_Dialog_YesNo::Start() {
 void UI_Dialog_YesNo::Update() {
   if (closed_) return;
   if (engine::Input::GetButtonDown("Submit")) {
-    // The focused button may take the same key press; it answers what it shows.
+    // The focused button takes the key press and answers what it shows. With the focus lost
+    // (a click beside the buttons) a confirm only brings it back to the first choice: a stray
+    // press must never answer, since the answer may be to quit.
     engine::EventSystem* es = engine::EventSystem::current();
     GameObject* sel = es ? es->currentSelectedGameObject() : nullptr;
     for (engine::Transform* t = sel ? &sel->transform() : nullptr; t; t = t->parent())
       if (t == &transform()) return;
-    Yes();
+    if (es && FirstSelected) es->SetSelectedGameObject(FirstSelected.get());
   } else if (engine::Input::GetButtonDown("Cancel")) {
     No();
   }

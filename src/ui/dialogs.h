@@ -26,8 +26,9 @@ class InfoPanel : public engine::Component {
   static void describe(engine::Describer<InfoPanel>& d);
 };
 
-// A yes/no confirmation. Enter answers Yes and Escape No, as the two buttons do; the first
-// answer closes it, so a key and a click in one frame never answer twice.
+// A yes/no confirmation. Enter presses the focused button (the template focuses No, the safe
+// answer), Escape answers No; the first answer closes it, so a key and a click in one frame
+// never answer twice.
 class UI_Dialog_YesNo : public engine::Component {
  public:
   static constexpr const char* kTemplate = "DialogYN";

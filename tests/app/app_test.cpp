@@ -68,6 +68,21 @@ TEST(App, RunsTheStartupSceneForGivenSeconds) {
   EXPECT_NE(cut.output.find("the run ended before the script did"), std::string::npos) << cut.output;
 }
 
+// The splash's labels are made before the first scene's start-up runs: --lang must already hold
+// for them, in any script.
+TEST(App, TheSplashReadsTheChosenLanguageFromItsFirstFrame) {
+  const struct {
+    const char* lang;
+    const char* tagline;
+  } cases[] = {{"de", "Driften. Verbinden. Kassieren."}, {"ja", "滑れ。つなげ。稼げ。"}, {"en", "Drift. Link. Bank it."}};
+  for (const auto& c : cases) {
+    Outcome r = Countersteer(std::string("--headless --lang ") + c.lang + " --script " +
+                                 Script("splash.txt", std::string("expect-text Splash/Tagline ") + c.tagline + "\nquit\n"),
+                             CS_CONTENT);
+    EXPECT_EQ(r.code, 0) << c.lang << ": " << r.output;
+  }
+}
+
 // A headless run ended by SIGTERM or SIGINT quits like the player does and keeps what it wrote
 // since the last save (the game writes the starting balance at start without saving it).
 TEST(App, ASignalQuitsAndTheWritesOfTheRunAreSaved) {

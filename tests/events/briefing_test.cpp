@@ -139,8 +139,8 @@ TEST_F(BriefingTest, RestrictionTexts) {
   ChallengeSetup* b = Open(905);
   GameObject* root = b->gameObject();
   EXPECT_EQ(TextOf(root, "Conditions/Country"), GameEnvironment::LocalText("Japan"));
-  EXPECT_EQ(TextOf(root, "Conditions/CarType"), "4WD");
-  EXPECT_EQ(TextOf(root, "Conditions/CarAspiration"), "TwinTurbo");
+  EXPECT_EQ(TextOf(root, "Conditions/CarType"), "All-wheel drive");
+  EXPECT_EQ(TextOf(root, "Conditions/CarAspiration"), "Twin-turbo");
   EXPECT_EQ(TextOf(root, "Conditions/CarEra"), "0");
   EXPECT_TRUE(Shown(root, "Conditions"));
   EXPECT_FALSE(Shown(root, "Cars"));

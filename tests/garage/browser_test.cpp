@@ -1,7 +1,9 @@
 // The car browser: the panel texts, buying and selecting, the new-item and restriction marks,
 // and putting the player's car back when the browser closes.
+#include "environment/car_class_texts.h"
 #include "garage/item_marks.h"
 #include "garage_fixture.h"
+#include "platform/locale/localization.h"
 #include "platform/system/platform_info.h"
 #include "platform/system/url.h"
 #include "platform/vehicle/components/vehicle_settings.h"
@@ -25,10 +27,11 @@ TEST_F(GarageTest, ThePanelShowsTheDisplayedCarsClassAndPrice) {
     const char* aspiration;
     const char* drive;
   };
+  // The class reads in words of the player's language; the fields keep the data's codes.
   const Row rows[] = {
-      {12, "Multiplier   X  1.05", "Era: 4", "Aspiration: Turbo", "Drive: FF"},
-      {2, "Multiplier   X  1.3", "Era: 3", "Aspiration: Twin-Turbo", "Drive: 4WD"},
-      {0, "Multiplier   X  1", "Era: 2", "Aspiration: NA", "Drive: FR"},
+      {12, "Multiplier   X  1.05", "Era: 4", "Aspiration: Turbocharged", "Drive: Front-wheel drive"},
+      {2, "Multiplier   X  1.3", "Era: 3", "Aspiration: Twin-turbo", "Drive: All-wheel drive"},
+      {0, "Multiplier   X  1", "Era: 2", "Aspiration: Naturally aspirated", "Drive: Front-engine, rear-drive"},
   };
   for (const Row& r : rows) {
     ShowCar(r.car);
@@ -37,6 +40,15 @@ TEST_F(GarageTest, ThePanelShowsTheDisplayedCarsClassAndPrice) {
     EXPECT_EQ(TextAt(std::string(kInfo) + "Aspiration"), r.aspiration);
     EXPECT_EQ(TextAt(std::string(kInfo) + "Drive"), r.drive);
   }
+  EXPECT_EQ(mb().Aspiration_Type, "NA");
+  EXPECT_EQ(mb().Type_text, "FR");
+  engine::Locale().SetLanguage("de");
+  ShowCar(2);
+  EXPECT_EQ(TextAt(std::string(kInfo) + "Aspiration"), "Aufladung: Biturbo");
+  EXPECT_EQ(TextAt(std::string(kInfo) + "Drive"), "Antrieb: Allradantrieb");
+  EXPECT_EQ(mb().Aspiration_Type, "Twin-Turbo");
+  EXPECT_EQ(mb().Type_text, "4WD");
+  engine::Locale().SetLanguage("en");
   ShowCar(1);
   EXPECT_EQ(TextAt(std::string(kInfo) + "Cost"), "Buy: 18000 CR.");
   EXPECT_EQ(TextAt(std::string(kInfo) + "Buy/Cost2"), "18000 CR.");
@@ -50,6 +62,21 @@ TEST_F(GarageTest, ThePanelShowsTheDisplayedCarsClassAndPrice) {
   EXPECT_EQ(TextAt(std::string(kInfo) + "Cost"), "Owned");
   EXPECT_FALSE(Active(std::string(kInfo) + "Buy"));
   EXPECT_TRUE(Active(std::string(kInfo) + "Select"));
+}
+
+// The class words are looked up by keys the code builds, which no screen file names: every
+// complete table must carry them all.
+TEST_F(GarageTest, EveryCarClassHasItsWordsInEveryCompleteTable) {
+  engine::Localization& tables = engine::Locale();
+  for (const std::string& lang : tables.Languages()) {
+    if (!tables.IsComplete(lang)) continue;
+    tables.SetLanguage(lang);
+    for (Aspiration a : {Aspiration::NA, Aspiration::Turbo, Aspiration::Twin_Turbo, Aspiration::Supercharged})
+      EXPECT_FALSE(tables.Text(AspirationTextKey(a)).empty()) << lang << " lacks " << AspirationTextKey(a);
+    for (CarType t : {CarType::FR, CarType::_4WD, CarType::MR, CarType::RR, CarType::FF})
+      EXPECT_FALSE(tables.Text(DriveTextKey(t)).empty()) << lang << " lacks " << DriveTextKey(t);
+  }
+  tables.SetLanguage("en");
 }
 
 TEST_F(GarageTest, BuyingWithExactlyThePriceLeavesNothingAndSelectsTheCar) {

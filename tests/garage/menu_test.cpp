@@ -3,6 +3,7 @@
 #include "garage/item_marks.h"
 #include "garage_fixture.h"
 #include "platform/input/input.h"
+#include "platform/scene/resources.h"
 #include "ui/dialogs.h"
 
 namespace garagetest {
@@ -156,6 +157,26 @@ TEST_F(GarageTest, EscapeGoesBackAndOnTheMainPageAsksToQuit) {
   h.frame(2);
   ASSERT_TRUE(UI_Dialog_YesNo::Current);
   EXPECT_EQ(TextAt("DialogYN/Box/Txt"), GameEnvironment::LocalText("Exit"));
+  // The focus starts on No: a stray Enter (or pad confirm) keeps the game.
+  EventSystem* es = EventSystem::current();
+  ASSERT_NE(es, nullptr);
+  ASSERT_NE(es->currentSelectedGameObject(), nullptr);
+  EXPECT_EQ(es->currentSelectedGameObject()->name, "No");
+  h.press("Return");
+  h.frame(2);
+  EXPECT_FALSE(UI_Dialog_YesNo::Current);
+  EXPECT_FALSE(Engine::quitRequested());
+  // With the focus lost, Enter brings it back to No and answers nothing.
+  h.press("Escape");
+  h.frame(2);
+  ASSERT_TRUE(UI_Dialog_YesNo::Current);
+  es->SetSelectedGameObject(nullptr);
+  h.press("Return");
+  h.frame(2);
+  ASSERT_TRUE(UI_Dialog_YesNo::Current);
+  ASSERT_NE(es->currentSelectedGameObject(), nullptr);
+  EXPECT_EQ(es->currentSelectedGameObject()->name, "No");
+  EXPECT_FALSE(Engine::quitRequested());
   h.press("Escape");  // No
   h.frame(2);
   EXPECT_FALSE(UI_Dialog_YesNo::Current);
@@ -173,11 +194,44 @@ TEST_F(GarageTest, EscapeGoesBackAndOnTheMainPageAsksToQuit) {
   gm().Player_Money(777);
   mm().Quit_Game();
   h.frame(2);
-  h.press("Return");  // Yes: saved, then the game ends with 0
+  ASSERT_TRUE(h.click("DialogYN/Box/Yes"));  // saved, then the game ends with 0
   h.frame(2);
   EXPECT_TRUE(Engine::quitRequested());
   MyPlayerPrefs::ResetForTests();
   EXPECT_EQ(MyPlayerPrefs::GetInt(PrefKeys::Player_Money, 0), 777) << "read back from disk";
+}
+
+// A pop-up over a page takes Escape for itself: the press closes it and nothing behind it.
+TEST_F(GarageTest, EscapeOnAPopUpClosesThePopUpOnly) {
+  OpenGarage();
+  auto shown = [&](const char* path) {
+    GameObject* g = h.find(path);
+    return g && g->activeInHierarchy();
+  };
+  mm().To_Options_Screen();
+  h.frame(2);
+  ASSERT_TRUE(h.click("Canvas/Options/Panel/Settings"));
+  h.frame(2);
+  ASSERT_TRUE(shown("Canvas/Options/PausePanel"));
+  // The settings close on their own Escape (the input layer's, not loaded here); the options
+  // page behind must not take the same press.
+  h.press("Escape");
+  h.frame(2);
+  EXPECT_TRUE(mm().Options_Menu->activeSelf()) << "the press for the settings also left the options";
+  ASSERT_TRUE(h.click("Canvas/Options/PausePanel/Panel/BtnResume"));
+  h.frame(2);
+  ASSERT_FALSE(shown("Canvas/Options/PausePanel"));
+  h.press("Escape");
+  h.frame(2);
+  ASSERT_TRUE(mm().New_Menu->activeSelf());
+  // The account panel, as the pilot panel's log-in button opens it.
+  Instantiate(Resources::Load("Online/RegisterPanel"), &h.get("Canvas").transform());
+  h.frame(2);
+  ASSERT_TRUE(shown("Canvas/RegisterPanel"));
+  h.press("Escape");
+  h.frame(2);
+  EXPECT_FALSE(shown("Canvas/RegisterPanel")) << "Escape leaves the account panel";
+  EXPECT_FALSE(UI_Dialog_YesNo::Current) << "and asks nothing behind it";
 }
 
 TEST_F(GarageTest, TheResultsScreensGarageButtonOpensTheCarBrowser) {

@@ -63,8 +63,7 @@ TEST_F(ReplayShots, TheReplayShowsTheCarOnTheTrackUnderTheControls) {
       const Vec3 g = cam->WorldToScreenPoint(car.position() + car.right() * side);
       if (g.z <= 0 || g.x < 0 || g.y < 0 || g.x >= shot.width() || g.y >= shot.height()) continue;
       if (!EventSystem::RaycastAll({g.x, g.y}).empty()) continue;
-      // Where the replay has reached depends on how fast the machine draws, so one side may be a
-      // kerb or a shadow of the car's own shade; the car must stand out on most of them.
+      // One side may be a kerb or a shadow of the car's own shade; the car must stand out on most.
       if (ColourDistance(body, shot.GetPixel(static_cast<int>(g.x), static_cast<int>(g.y))) > 0.25f) ++distinct;
       ++compared;
     }
@@ -136,9 +135,7 @@ TEST_F(ReplayShots, AGhostDrivesBesideThePlayersCar) {
   std::string error;
   ASSERT_TRUE(BeginFreePractice("track_1", true, error)) << error;
   Engine::SetBackend(window.get());
-  // Just after the start both cars are in view; a busy machine draws fewer frames a second.
-  // Bounded by tries, not by a time: a loaded machine draws a frame a second and clamps each
-  // frame's game time, so the start may take a minute of wall time there.
+  // Just after the start both cars are in view (the start is about 4 s of frames away).
   for (int i = 0; i < 240 && !(RaceEnvironment::isStart && r->PlayIdx > 3); ++i) Capture(0.25, "ghost_race.png");
   ASSERT_TRUE(r->PlayObj);
   EXPECT_GT(r->PlayIdx, 3);  // the ghost plays with the run

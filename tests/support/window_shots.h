@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -47,6 +48,8 @@ class WindowShotsTest : public ::testing::Test {
   Harness h;
   std::unique_ptr<WindowBackend> window;
   std::string png;
+  static constexpr int kFramesPerSecond = 60;
+  static constexpr int kDrawnFrames = 3;  // at the end of each capture, the shot's one included
 
   void SetUp() override {
     const char* d = std::getenv("DISPLAY");
@@ -64,10 +67,27 @@ class WindowShotsTest : public ::testing::Test {
     Engine::SetBackend(nullptr);
   }
 
-  // Runs the window for `seconds` and returns its last frame. With CS_KEEP_SHOTS set a copy is
-  // kept: as `keepAs` in the folder it names, or without `keepAs` as the file it names.
+  // Runs `seconds` of the game in frames of 1/60 s of game and real time and returns the last
+  // one drawn. The run is counted in frames, not by the wall clock, so a loaded machine reaches
+  // the same moment of the game, only later. The software rasteriser takes tens of ms a frame,
+  // so only the last few frames are drawn; what the shot shows (particles, skid marks, camera)
+  // is made by the components every frame regardless. With CS_KEEP_SHOTS set a copy is kept:
+  // as `keepAs` in the folder it names, or without `keepAs` as the file it names.
   Texture2D Capture(double seconds, const char* keepAs = nullptr) {
-    EXPECT_EQ(RunWindowLoop(*window, seconds, png), 0);
+    Engine::SetBackend(window.get());
+    const int frames = std::max(1, static_cast<int>(std::lround(seconds * kFramesPerSecond)));
+    for (int i = 1; i < frames && !Engine::quitRequested(); ++i) {
+      window->setDrawing(frames - i < kDrawnFrames);
+      Engine::Frame(1.0 / kFramesPerSecond);
+    }
+    window->setDrawing(true);
+    std::string error;
+    EXPECT_TRUE(window->captureScreenshot(png, error)) << error;
+    Engine::Frame(1.0 / kFramesPerSecond);  // its rendering writes the shot
+    if (window->hasPendingScreenshot()) {
+      EXPECT_TRUE(window->flushScreenshot(error)) << error;
+    }
+    EXPECT_FALSE(Engine::quitRequested()) << "the game quit while it was being drawn";
     Texture2D shot;
     EXPECT_TRUE(shot.LoadFromFile(png)) << png;
     if (const char* keep = std::getenv("CS_KEEP_SHOTS")) {

@@ -14,6 +14,7 @@
 #include "platform/audio/audio_source.h"
 #include "platform/backend/sdl/window_backend.h"
 #include "platform/core/engine.h"
+#include "platform/core/time.h"
 #include "platform/input/gamepads.h"
 #include "platform/input/input.h"
 #include "platform/render/camera.h"
@@ -312,8 +313,20 @@ TEST_F(WindowFixture, RunLoopWritesScreenshotAndSoundKeepsPlaying) {
   src->loop = true;
   src->Play();
 
+  // The loop runs until half a second of game time has passed, however long a loaded machine
+  // takes to draw it (its frames are then long, and each gives the clock at most a third of a
+  // second); the time limit is only a backstop.
+  struct QuitAtGameTime : Component {
+    float seconds = 0.5f;
+    void Update() override {
+      if (Time::time >= seconds) Engine::Quit(0);
+    }
+  };
+  camGo->AddComponent<QuitAtGameTime>();
   std::string png = h.dataDir() + "/loop.png";
-  int code = RunWindowLoop(*window, 0.5, png);
+  int code = RunWindowLoop(*window, 120, png);
+  ASSERT_TRUE(Engine::quitRequested()) << "half a second of game time took more than two minutes";
+  Engine::CancelQuit();
   EXPECT_EQ(code, 0);
   EXPECT_TRUE(src->isPlaying());
   EXPECT_GT(ps->particleCount(), 10);
