@@ -52,16 +52,22 @@ TEST_F(Shots, TrackShowsTheCarOnTheGroundAndTheHud) {
   auto cars = FindObjectsOfType<VehicleController>();
   ASSERT_FALSE(cars.empty());
   Transform& car = cars.front()->transform();
-  // The bodywork at tail-light height (above it the rear screen is as dark as asphalt).
-  Vec3 carPx = cam->WorldToScreenPoint(car.position() + Vec3{0, 0.5f, 0});
-  Color body = shot.GetPixel(static_cast<int>(carPx.x), static_cast<int>(carPx.y));
+  // The tail from bumper to boot lid: dark trim and the plate may match the asphalt, so the car
+  // counts as drawn where some of its tail stands out from the ground.
+  std::vector<Color> tail;
+  for (float h : {0.4f, 0.5f, 0.6f, 0.7f, 0.8f}) {
+    Vec3 px = cam->WorldToScreenPoint(car.position() + Vec3{0, h, 0});
+    tail.push_back(shot.GetPixel(static_cast<int>(px.x), static_cast<int>(px.y)));
+  }
   // Ground a few metres to either side of the car, where no HUD widget covers it.
   int compared = 0;
   for (float side : {-4.f, 4.f, -6.f, 6.f}) {
     Vec3 g = cam->WorldToScreenPoint(car.position() + car.right() * side);
     if (g.z <= 0 || !EventSystem::RaycastAll({g.x, g.y}).empty()) continue;
     Color ground = shot.GetPixel(static_cast<int>(g.x), static_cast<int>(g.y));
-    EXPECT_GT(ColourDistance(body, ground), 0.25f) << "car vs ground at " << side << " m";
+    float best = 0;
+    for (const Color& body : tail) best = std::max(best, ColourDistance(body, ground));
+    EXPECT_GT(best, 0.25f) << "car vs ground at " << side << " m";
     ++compared;
   }
   EXPECT_GT(compared, 0) << "no uncovered ground beside the car";
