@@ -22,6 +22,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/time.h"
+#include "platform/scene/resources.h"
 #include "platform/storage/data_folder.h"
 
 using namespace engine;
@@ -96,6 +97,24 @@ void BM_HeadlessRaceTrack1(benchmark::State& state) {
   Engine::SetBackend(nullptr);
 }
 BENCHMARK(BM_HeadlessRaceTrack1)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The templates a headless race reads before its track (the showroom's game manager, the
+// catalogue, the career lists), from a cold cache each time: the loader's own share of a race.
+void BM_LoadRaceTemplates(benchmark::State& state) {
+  PinToOneCore();
+  Log::SetEcho(false);
+  RegisterAllTypes();
+  for (auto _ : state) {
+    state.PauseTiming();
+    Engine::ResetWorld();
+    state.ResumeTiming();
+    for (const char* path : {"Garage/Showroom", "RaceList", "Events/CareerLists"})
+      benchmark::DoNotOptimize(Resources::Load(path));
+  }
+  state.SetLabel("no target: part of the race above");
+  Engine::ResetWorld();
+}
+BENCHMARK(BM_LoadRaceTemplates)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
