@@ -3,6 +3,7 @@
 // run, the results and the payment. The process stays on one core.
 //   x_realtime: game seconds simulated per wall-clock second, loading included.
 //   x_realtime_drive: the same from the release of the car to the results (loading left out).
+//   to_release_ms: wall-clock ms from the start to the car's release (loads, briefing, counter).
 // Target: at least 1,500x, and ahead of TORCS measured the same way on the same machine
 // (one robot car, results-only mode, physics at 500 Hz: 1,470-1,650x); 3,000x is the stretch.
 #include <benchmark/benchmark.h>
@@ -21,6 +22,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/time.h"
+#include "platform/scene/resources.h"
 #include "platform/storage/data_folder.h"
 
 using namespace engine;
@@ -45,7 +47,7 @@ void BM_HeadlessRaceTrack1(benchmark::State& state) {
   RegisterAllTypes();
   InstallUiDriver();
   HeadlessBackend backend;
-  double simulated = 0, wall = 0, driveSimulated = 0, driveWall = 0;
+  double simulated = 0, wall = 0, driveSimulated = 0, driveWall = 0, toRelease = 0;
   int run = 0;
   static bool hooked = false;
   if (!hooked) {
@@ -81,17 +83,38 @@ void BM_HeadlessRaceTrack1(benchmark::State& state) {
     if (releasedAtGame >= 0) {
       driveSimulated += Time::time - releasedAtGame;
       driveWall += std::chrono::duration<double>(end - releasedAt).count();
+      toRelease += std::chrono::duration<double>(releasedAt - start).count();
     }
     Engine::ResetWorld();
     state.ResumeTiming();
   }
   state.counters["x_realtime"] = wall > 0 ? simulated / wall : 0;
   state.counters["x_realtime_drive"] = driveWall > 0 ? driveSimulated / driveWall : 0;
+  state.counters["to_release_ms"] =
+      state.iterations() ? 1000 * toRelease / static_cast<double>(state.iterations()) : 0;
   state.counters["race_s"] = state.iterations() ? simulated / static_cast<double>(state.iterations()) : 0;
   state.SetLabel("target x_realtime >= 1500 and ahead of TORCS (1470-1650 here); stretch 3000");
   Engine::SetBackend(nullptr);
 }
 BENCHMARK(BM_HeadlessRaceTrack1)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The templates a headless race reads before its track (the showroom's game manager, the
+// catalogue, the career lists), from a cold cache each time: the loader's own share of a race.
+void BM_LoadRaceTemplates(benchmark::State& state) {
+  PinToOneCore();
+  Log::SetEcho(false);
+  RegisterAllTypes();
+  for (auto _ : state) {
+    state.PauseTiming();
+    Engine::ResetWorld();
+    state.ResumeTiming();
+    for (const char* path : {"Garage/Showroom", "RaceList", "Events/CareerLists"})
+      benchmark::DoNotOptimize(Resources::Load(path));
+  }
+  state.SetLabel("no target: part of the race above");
+  Engine::ResetWorld();
+}
+BENCHMARK(BM_LoadRaceTemplates)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

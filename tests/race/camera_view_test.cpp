@@ -27,6 +27,7 @@ TEST_F(CameraViewTest, TheCameraStaysOutOfTheCarAndInFrontOfWallsOverALap) {
   ASSERT_TRUE(BeginFreePractice("track_2", true, error)) << error;
   VehicleCamera* cam = VehicleCamera::Instance.get();
   ASSERT_NE(cam, nullptr);
+  cam->rig.castWhenHeadless = true;  // no window here, but the view is what a window would draw
   int checked = 0, views = 0;
   for (int frame = 0; frame < 60 * 60; ++frame) {
     // A different view every 15 s: behind, bonnet, wheel, then behind again.

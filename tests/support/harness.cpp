@@ -108,6 +108,7 @@ void Harness::press(const std::string& key) {
 void Harness::hold(const std::string& key, bool down) { Input::SetKey(KeyFromName(key), down); }
 void Harness::axis(const std::string& name, float value) { Input::SetAxisOverride(name, value); }
 void Harness::mouse(Vec2 pixels, bool leftDown) {
+  Input::SetMousePresent(true);  // a test that moves the mouse has one
   Input::SetMousePosition(pixels);
   Input::SetMouseButton(0, leftDown);
 }

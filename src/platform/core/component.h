@@ -19,6 +19,12 @@ namespace engine {
 class Collider;
 struct Collision;
 struct TypeInfo;
+class Component;
+
+namespace detail {
+template <class T>
+T* NewComponent();
+}
 
 class Component : public Object {
  public:
@@ -96,6 +102,8 @@ class Component : public Object {
   friend class World;
   friend class GameObject;
   friend class RoutineScheduler;
+  template <class T>
+  friend T* detail::NewComponent();
   void addTimer(detail::MethodKey key, std::function<void()> fn, float delay, float rate);
   void cancelTimer(const detail::MethodKey& key);
   bool isInvoking(const detail::MethodKey& key) const;
@@ -110,6 +118,9 @@ class Component : public Object {
   bool started_ = false;
   bool enableCalled_ = false;  // OnEnable ran and OnDisable has not yet
   bool destroying_ = false;
+  // Has its own OnBecameVisible or OnBecameInvisible, so its object needs the visibility
+  // check; a component made some way that could not tell counts as one.
+  bool hearsVisibility_ = true;
   uint8_t skip_ = 0;
   uint8_t passes_ = 0;  // bit per frame pass list the component is in (World::Pass)
   int routineCount_ = 0;
@@ -162,9 +173,41 @@ T* AsA(Component* c) {
 
 }  // namespace detail
 
+namespace detail {
+
+// Whether T, or a class between it and Component, declares its own visibility callbacks:
+// `&T::OnBecameInvisible` names Component's member only when nobody on the way overrode it.
+// A callback out of reach (a private override) counts as declared.
+template <class T>
+constexpr bool HearsVisibility() {
+  if constexpr (requires { &T::OnBecameInvisible; &T::OnBecameVisible; })
+    return !std::is_same_v<decltype(&T::OnBecameInvisible), void (Component::*)()> ||
+           !std::is_same_v<decltype(&T::OnBecameVisible), void (Component::*)()>;
+  else
+    return true;
+}
+
+// Every component type comes to life here (AddComponent<T>, the type registry), where its
+// static type still says which callbacks it has.
+template <class T>
+T* NewComponent() {
+  T* c = new T();
+  static_cast<Component*>(c)->hearsVisibility_ = HearsVisibility<T>();
+  return c;
+}
+
+}  // namespace detail
+
 inline int Component::classIndex() const {
   if (classIndex_ < 0) classIndex_ = detail::ClassIndexOf(typeid(*this));
   return classIndex_;
+}
+
+template <class T>
+T* GameObject::AddComponent() {
+  T* c = detail::NewComponent<T>();
+  attach(std::unique_ptr<Component>(c));
+  return c;
 }
 
 template <class T>

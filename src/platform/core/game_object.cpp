@@ -12,6 +12,7 @@ GameObject::GameObject(std::string n, bool rect) {
   auto t = rect ? std::unique_ptr<Transform>(new RectTransform()) : std::make_unique<Transform>();
   transform_ = t.get();
   transform_->gameObject_ = this;
+  transform_->hearsVisibility_ = false;
   components_.push_back(std::move(t));
 }
 
@@ -63,6 +64,9 @@ void GameObject::attach(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->gameObject_ = this;
   components_.push_back(std::move(c));
+  // Before Awake and OnEnable: a renderer the new component enables is checked from the start.
+  if (raw->hearsVisibility_ && ++visibilityListeners_ == 1 && onVisibilityListenersChanged)
+    onVisibilityListenersChanged(*this);
   World::get().onAttached(raw);
 }
 

@@ -41,11 +41,7 @@ class GameObject final : public Object {
   std::string path() const;
 
   template <class T>
-  T* AddComponent() {
-    T* c = new T();
-    attach(std::unique_ptr<Component>(c));
-    return c;
-  }
+  T* AddComponent();
   // Adds a component made by the type registry (loader, inspector, scripts).
   Component* AddComponent(const TypeInfo& type);
 
@@ -65,6 +61,13 @@ class GameObject final : public Object {
 
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
+  // Components here with their own OnBecameVisible/OnBecameInvisible: only objects with one
+  // need a visibility check each frame.
+  int visibilityListeners() const { return visibilityListeners_; }
+  // Told when an object gains its first such component or loses its last (the renderers keep
+  // their list of objects to check with it). Not told while the object itself is destroyed.
+  static inline void (*onVisibilityListenersChanged)(GameObject& go) = nullptr;
+
  private:
   friend class World;
   friend class Transform;
@@ -75,6 +78,7 @@ class GameObject final : public Object {
   Transform* transform_ = nullptr;
   Scene* scene_ = nullptr;
   std::vector<std::unique_ptr<Component>> components_;
+  int visibilityListeners_ = 0;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;
   bool built_ = true;        // false while a loader is still filling it in

@@ -255,6 +255,9 @@ void World::destroyComponentNow(Component* c) {
   if (c->awoken_) c->OnDestroy();
   stopOwned(c);  // its OnDestroy may have started something
   leavePasses(c);
+  if (GameObject* go = c->gameObject_; go && c->hearsVisibility_ && --go->visibilityListeners_ == 0 &&
+                                        !go->destroying_ && GameObject::onVisibilityListenersChanged)
+    GameObject::onVisibilityListenersChanged(*go);
   if (c->behaviourSlot_ < behaviours_.size() && behaviours_[c->behaviourSlot_] == c) {
     behaviours_[c->behaviourSlot_] = nullptr;
     ++holes_;

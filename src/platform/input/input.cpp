@@ -20,7 +20,7 @@ struct State {
   std::map<std::string, float, std::less<>> overrides;
   std::map<std::string, bool, std::less<>> buttonPrev, buttonNow;
   Vec2 mousePos, scroll, mousePrevPos;
-  bool mousePresent = true;
+  bool mousePresent = false;  // see Input::mousePresent
   std::vector<Touch> touches;
   Vec3 accel{0, 0, -1};
   std::vector<std::string> joysticks;

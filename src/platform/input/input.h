@@ -75,6 +75,8 @@ class Input {
   static bool GetMouseButton(int b);
   static bool GetMouseButtonDown(int b);
   static bool GetMouseButtonUp(int b);
+  // A pointing device is there: false until a backend with one (the window) or automation
+  // that moves one (a script's drag, a test's mouse) says so. Headless there is none.
   static bool mousePresent();
 
   static int touchCount();

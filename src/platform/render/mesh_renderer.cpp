@@ -99,12 +99,47 @@ Bounds MeshRenderer::bounds() const {
   return worldBounds_;
 }
 
-void MeshRenderer::OnEnable() { RenderWorld::Add(RenderWorld::renderers(), this); }
+bool MeshRenderer::isVisible() const {
+  if (watched_ || !live_) return visible_;
+  // Not seen before a check has looked at it, as if it had been checked with the others.
+  return liveSinceCheck_ != RenderWorld::visibilityChecks() && RenderWorld::SeenByLastViews(bounds(), gameObject()->layer);
+}
+
+void MeshRenderer::RefreshWatch() {
+  const bool want = live_ && gameObject()->visibilityListeners() > 0;
+  if (want == watched_) return;
+  if (!want) {
+    watched_ = false;
+    RenderWorld::Unwatch(this);
+    return;
+  }
+  // Listened to from now on: what the last check would have said, so the next one tells
+  // only of a change.
+  visible_ = isVisible();
+  watched_ = true;
+  RenderWorld::Watch(this);
+}
+
+void MeshRenderer::OnEnable() {
+  // The first renderer to go live has the objects report their listeners from then on.
+  GameObject::onVisibilityListenersChanged = &RenderWorld::ListenersChanged;
+  RenderWorld::Add(RenderWorld::renderers(), this);
+  live_ = true;
+  visible_ = false;
+  liveOrder_ = ++RenderWorld::nextLiveOrder_;
+  liveSinceCheck_ = RenderWorld::visibilityChecks();
+  RefreshWatch();
+}
 void MeshRenderer::OnDisable() {
   RenderWorld::Remove(RenderWorld::renderers(), this);
+  live_ = false;
   visible_ = false;
+  RefreshWatch();
 }
-MeshRenderer::~MeshRenderer() { RenderWorld::Remove(RenderWorld::renderers(), this); }
+MeshRenderer::~MeshRenderer() {
+  RenderWorld::Remove(RenderWorld::renderers(), this);
+  if (watched_) RenderWorld::Unwatch(this);
+}
 
 void MeshRenderer::describe(Describer<MeshRenderer>& d) {
   d.field("materials", &MeshRenderer::sharedMaterials, "material names or records, one per submesh")

@@ -56,8 +56,9 @@ class MeshRenderer : public Component {
   MeshFilter* filter() const;
   // World-space box around the mesh (empty box without a mesh).
   Bounds bounds() const;
-  // Seen by any camera at the last visibility check (after LateUpdate).
-  bool isVisible() const { return visible_; }
+  // Seen by any camera at the last visibility check (after LateUpdate). A renderer whose
+  // object nobody listens on is answered from its box now against that check's views.
+  bool isVisible() const;
 
   void OnEnable() override;
   void OnDisable() override;
@@ -66,8 +67,15 @@ class MeshRenderer : public Component {
 
  private:
   friend class RenderWorld;
+  // Joins or leaves RenderWorld's watch list as it goes live or dormant and its object
+  // gains or loses listeners.
+  void RefreshWatch();
   std::vector<bool> instanced_;
   bool visible_ = false;
+  bool live_ = false;      // OnEnable ran, OnDisable has not
+  bool watched_ = false;   // in RenderWorld::watched()
+  uint64_t liveOrder_ = 0;        // when it went live: the order of renderers()
+  uint64_t liveSinceCheck_ = 0;   // RenderWorld::visibilityChecks() then
   mutable Ref<MeshFilter> filter_;
   // The world box as last computed and what it came from: static scenery keeps its box.
   mutable Bounds worldBounds_;

@@ -170,7 +170,7 @@ const TypeInfo& RegisterComponent(const char* name) {
   if constexpr (!std::is_same_v<Base, Component>) {
     info.base = TypeRegistry::Find(std::type_index(typeid(Base)));
   }
-  info.create = []() -> Component* { return new T(); };
+  info.create = []() -> Component* { return detail::NewComponent<T>(); };
   info.self = [](Component* c) -> void* { return static_cast<T*>(c); };
   if constexpr (requires(Describer<T>& d) { T::describe(d); }) {
     Describer<T> d(info);

@@ -1,8 +1,7 @@
 #include "platform/scene/loader.h"
 
-#include <fstream>
+#include <cstdio>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "platform/core/log.h"
 #include "platform/core/world.h"
@@ -314,15 +313,28 @@ void Discard(std::vector<GameObject*>& roots) {
   roots.clear();
 }
 
+// The whole file in one read: the JSON parser runs far faster over a string than over a
+// stream it has to pull characters from one at a time.
+bool ReadText(const std::string& filePath, std::string& text) {
+  std::FILE* f = std::fopen(filePath.c_str(), "rb");
+  if (!f) return false;
+  text.clear();
+  char buf[1 << 16];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
+  const bool ok = !std::ferror(f);
+  std::fclose(f);
+  return ok;
+}
+
 bool ParseFile(const std::string& filePath, Json& doc) {
-  std::ifstream in(filePath);
-  if (!in) {
+  std::string text;
+  if (!ReadText(filePath, text)) {
     Log::Error("{0}: cannot open", filePath);
     ++gLastErrors;
     return false;
   }
   try {
-    doc = Json::parse(in, nullptr, true, /*ignore_comments=*/true);
+    doc = Json::parse(text, nullptr, true, /*ignore_comments=*/true);
   } catch (const std::exception& e) {
     const std::string line = filePath + ": not valid JSON: " + JsonParseErrorText(e.what());
     Log::Error("{0}", line);
@@ -385,15 +397,13 @@ bool SceneLoader::LoadSceneText(const std::string& text, const std::string& labe
 
 bool SceneLoader::LoadSceneFile(const std::string& filePath, Scene& scene, std::vector<GameObject*>& roots) {
   gLastErrors = 0;
-  std::ifstream in(filePath);
-  if (!in) {
+  std::string text;
+  if (!ReadText(filePath, text)) {
     Log::Error("{0}: cannot open", filePath);
     gLastErrors = 1;
     return false;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return LoadSceneText(ss.str(), filePath, scene, roots);
+  return LoadSceneText(text, filePath, scene, roots);
 }
 
 GameObject* SceneLoader::LoadTemplateFile(const std::string& filePath, Scene& scene) {
@@ -401,7 +411,8 @@ GameObject* SceneLoader::LoadTemplateFile(const std::string& filePath, Scene& sc
   Json doc;
   if (!ParseFile(filePath, doc)) return nullptr;
   std::vector<GameObject*> roots;
-  Json list = Json::array({doc});
+  Json list = Json::array();
+  list.push_back(std::move(doc));  // a copy of a big template costs as much as its parse
   if (!BuildObjects(list, filePath, scene, nullptr, roots) || roots.empty()) return nullptr;
   return roots.front();
 }

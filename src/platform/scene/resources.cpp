@@ -59,7 +59,9 @@ void BuildIndex() {
   for (auto it = fs::recursive_directory_iterator(base, ec); it != fs::recursive_directory_iterator(); it.increment(ec)) {
     if (ec) break;
     if (!it->is_regular_file()) continue;
-    fs::path rel = fs::relative(it->path(), base, ec);
+    // The walk's paths are `base` joined with the rest: no need to ask the file system
+    // (fs::relative resolves both paths on disk, a dozen system calls and more per file).
+    fs::path rel = it->path().lexically_relative(base);
     std::string stem = (rel.parent_path() / rel.stem()).generic_string();
     idx.files[Lower(stem)].push_back(it->path().string());
   }
@@ -145,8 +147,7 @@ std::vector<std::string> Resources::List(const std::string& folder) {
   fs::path base = fs::path(root()) / "resources";
   for (auto& [k, files] : index().files)
     if (k.rfind(prefix, 0) == 0) {
-      std::error_code ec;
-      fs::path rel = fs::relative(files.front(), base, ec);
+      fs::path rel = fs::path(files.front()).lexically_relative(base);
       out.push_back((rel.parent_path() / rel.stem()).generic_string());
     }
   std::sort(out.begin(), out.end());

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "platform/core/engine.h"
+
 namespace engine {
 
 namespace {
@@ -11,6 +13,10 @@ float WrapAngle(float a) {
   return a;
 }
 float Heading(const Vec3& v) { return std::atan2(v.x, v.z); }
+bool Drawn() {
+  const Backend* b = Engine::backend();
+  return b && !b->headless();
+}
 }  // namespace
 
 CameraMode ChaseCamera::mode() const {
@@ -77,7 +83,7 @@ void ChaseCamera::Update(const Pose& car, const Vec3& velocity, float dt) {
       Vec3 ray = want - look;
       float len = ray.length();
       float hit = 0;
-      if (sphereCast && len > 1e-3f && sphereCast(look, ray / len, len, clearance, &hit))
+      if (sphereCast && len > 1e-3f && (castWhenHeadless || Drawn()) && sphereCast(look, ray / len, len, clearance, &hit))
         want = look + ray / len * std::max(hit, 0.f);
       pivot.position = OutsideCar(car, want);
       pivot.rotation = Quat::LookRotation(look - pivot.position);

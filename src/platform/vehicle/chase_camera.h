@@ -41,6 +41,9 @@ class ChaseCamera {
   // touches the world (walls, barriers; not the car): true with the distance travelled. Set
   // by the component that owns the physics; without it the views ignore the world.
   std::function<bool(const Vec3& from, const Vec3& dir, float maxDistance, float radius, float* hit)> sphereCast;
+  // The cast runs where a backend draws the view. Headless nobody sees the picture, and five
+  // rays a frame were a tenth of a fast race; true casts there too (tests of the view).
+  bool castWhenHeadless = false;
   // Trackside view
   float tracksideLead = 45.f;    // m ahead of the car where a new point is placed
   float tracksideSide = 9.f;     // m to the side

@@ -12,6 +12,7 @@
 #include "platform/render/particles.h"
 #include "platform/render/register_render.h"
 #include "platform/render/render_device.h"
+#include "platform/render/render_world.h"
 #include "platform/render/texture.h"
 #include "platform/render/trail.h"
 #include "support/harness.h"
@@ -253,6 +254,59 @@ TEST_F(Render, ObjectsHearWhenEveryCameraLosesThem) {
   h.frame();
   EXPECT_FALSE(r->isVisible());
   EXPECT_EQ(probe->invisible, 2);
+}
+
+// Only objects with a listener are checked each frame; the others answer when asked, and an
+// object that starts listening hears of changes only, in the order its renderers went live.
+TEST_F(Render, VisibilityFollowsTheObjectsThatListen) {
+  struct Ordered : Component {
+    std::vector<std::string>* log = nullptr;
+    void OnBecameInvisible() override { log->push_back(gameObject()->name + " out"); }
+    void OnBecameVisible() override { log->push_back(gameObject()->name + " in"); }
+  };
+  struct Inherited : Ordered {};
+  static_assert(detail::HearsVisibility<Inherited>(), "an override further up counts");
+  static_assert(!detail::HearsVisibility<MeshRenderer>() && !detail::HearsVisibility<Camera>());
+
+  GameObject* camGo = GameObject::Create("Cam");
+  camGo->transform().localPosition = {0, 1, -10};
+  camGo->AddComponent<Camera>();
+  auto cone = [](const char* name, float x) {
+    GameObject* go = GameObject::Create(name);
+    go->transform().localPosition = {x, 0, 0};
+    go->AddComponent<MeshFilter>()->primitive = "Cone";
+    return go->AddComponent<MeshRenderer>();
+  };
+  MeshRenderer* a = cone("A", -1);
+  MeshRenderer* b = cone("B", 1);
+  EXPECT_FALSE(a->isVisible()) << "not seen before a check looked";
+  h.frame();
+  EXPECT_TRUE(RenderWorld::watched().empty());
+  EXPECT_TRUE(a->isVisible());
+  b->transform().localPosition = {0, 0, -20};  // behind the camera
+  EXPECT_FALSE(b->isVisible());
+  b->transform().localPosition = {1, 0, 0};
+
+  // B starts listening before A: while both are in view nothing is told.
+  std::vector<std::string> log;
+  b->gameObject()->AddComponent<Inherited>()->log = &log;
+  a->gameObject()->AddComponent<Ordered>()->log = &log;
+  ASSERT_EQ(RenderWorld::watched().size(), 2u);
+  h.frame(2);
+  EXPECT_TRUE(log.empty()) << log.front();
+  camGo->transform().SetEulerAngles({0, 180, 0});
+  h.frame();
+  EXPECT_EQ(log, (std::vector<std::string>{"A out", "B out"}));
+
+  // The last listener gone, the object leaves the check and still answers.
+  DestroyImmediate(a->gameObject()->GetComponent<Ordered>());
+  EXPECT_EQ(RenderWorld::watched().size(), 1u);
+  camGo->transform().SetEulerAngles({0, 0, 0});
+  h.frame();
+  EXPECT_EQ(log.back(), "B in");
+  EXPECT_TRUE(a->isVisible());
+  a->gameObject()->SetActive(false);
+  EXPECT_TRUE(RenderWorld::watched().size() == 1u && !a->isVisible());
 }
 
 TEST_F(Render, PicturesRoundTripThroughPng) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 
+#include "platform/core/engine.h"
 #include "platform/vehicle/car.h"
 #include "platform/vehicle/chase_camera.h"
 #include "platform/vehicle/dashboard.h"
@@ -117,6 +118,37 @@ TEST(ChaseCamera, PlacesThePivotForEachView) {
   car.position.x += 50.f;
   cam.Update(car, vel, kDt);
   EXPECT_EQ(cam.pivot.position, before.position);
+}
+
+TEST(ChaseCamera, KeepsOutOfWallsOnlyWhereTheViewIsDrawn) {
+  struct Drawn : Backend {
+    const char* name() const override { return "drawn"; }
+    bool pollEvents() override { return true; }
+    bool headless() const override { return false; }
+  } window;
+  Pose car{{0, 0, 0}, Quat::identity()};  // facing +Z, the chase view behind at -Z
+  int casts = 0;
+  auto place = [&](Backend* backend, bool castWhenHeadless) {
+    ChaseCamera cam;
+    cam.castWhenHeadless = castWhenHeadless;
+    // A wall 2 m behind the car.
+    cam.sphereCast = [&](const Vec3&, const Vec3&, float, float, float* hit) {
+      ++casts;
+      *hit = 2.f;
+      return true;
+    };
+    Backend* before = Engine::backend();
+    Engine::SetBackend(backend);
+    cam.Snap(car, {});
+    Engine::SetBackend(before);
+    return cam.pivot.position.z;
+  };
+  EXPECT_GT(place(&window, false), -2.5f) << "pulled in front of the wall";
+  EXPECT_EQ(casts, 1);
+  EXPECT_NEAR(place(nullptr, false), -ChaseCamera{}.distance, 0.01f) << "without a window nobody sees the view";
+  EXPECT_EQ(casts, 1);
+  EXPECT_GT(place(nullptr, true), -2.5f);
+  EXPECT_EQ(casts, 2);
 }
 
 TEST(TouchControls, SchemesTurnButtonsTiltAndWheelIntoInput) {
