@@ -352,6 +352,10 @@ void Autopilot::DriftDrive(const Car& car, float dt, VehicleInput& in) {
       // angle. Act on where the angle is heading, not where it is: the car's
       // yaw carries on for a moment after the throttle changes.
       float target = params.driftAngleTarget;
+      // A mid-engined car's tail swings fast and snaps: it holds no more angle than its front
+      // wheels can still point down the road at with lock to spare, or the slide it cannot
+      // catch ends in the wall on the outside.
+      if (cp.driveLayout == DriveLayout::MR) target = std::min(target, cp.maxSteerAngleDeg * kDeg2Rad - 0.15f);
       // Running out of road on the outside: less angle and less throttle, so
       // the front tyres can pull the car round.
       float squeeze = Clamp(-outsideRoom / 1.5f, 0.f, 1.f);
