@@ -422,9 +422,15 @@ void Autopilot::DriftDrive(const Car& car, float dt, VehicleInput& in) {
         in.gas = 0;
         in.brake = Clamp(squeeze, 0.f, 1.f);
       }
-      if (e > 0.1f && into > 0.15f && (fullGas || front) && car.speed() > params.driftMinSpeed * 1.3f && squeeze < 0.3f &&
-          !spinning_)
-        in.handbrake = Clamp((e - 0.1f) * 5.f, 0.f, 1.f);
+      // A mid-engined car holds little more angle than scores best, and its slide fades fast where
+      // the corner opens: the handbrake comes in as soon as the angle heads below the target, and
+      // firmly, or the slide has died before it bites.
+      const bool mid = cp.driveLayout == DriveLayout::MR;
+      const float pullFrom = mid ? 0.f : 0.1f;  // rad short of the target
+      const float pullGain = mid ? 25.f : 5.f;  // handbrake per rad further short
+      if (e > pullFrom && into > 0.15f && (fullGas || front) && car.speed() > params.driftMinSpeed * 1.3f &&
+          squeeze < 0.3f && !spinning_)
+        in.handbrake = Clamp((e - pullFrom) * pullGain, 0.f, 1.f);
       // The slide has died: straighten up, and slide again if the corner goes on.
       lostTime_ = into < 0.15f ? lostTime_ + dt : 0.f;
       bool over = leftInCorner <= std::max(v * 0.25f, 2.f);
