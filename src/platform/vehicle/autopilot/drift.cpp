@@ -337,8 +337,10 @@ void Autopilot::DriftDrive(const Car& car, float dt, VehicleInput& in) {
         in.brake = Clamp((v / std::max(targetSpeed_, 1.f) - 1.1f) * 3.f, 0.f, 0.6f);
       }
       // Catch it as it starts to come round: the front wheels take a moment
-      // to swing from turned in to countersteer.
-      float catchAt = 0.2f;
+      // to swing from turned in to countersteer. A mid-engined car is caught a
+      // little later: its tail comes round fast, but caught early it settles
+      // short of the angle that scores and takes a second to build it.
+      float catchAt = cp.driveLayout == DriveLayout::MR ? 0.24f : 0.2f;  // rad
       if (into > catchAt || into + 0.3f * intoRate > catchAt + 0.3f || t > 0.8f) enter(Phase::Hold);
       // About to run out of road: back to grip, which turns tighter.
       if (outsideRoom < 0.f && into < 0.2f) {
