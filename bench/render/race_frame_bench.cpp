@@ -25,10 +25,12 @@
 #include <string>
 
 #include "app/register_all.h"
+#include "environment/game_environment.h"
 #include "platform/backend/sdl/window_backend.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/render/light.h"
+#include "platform/render/render_device.h"
 #include "platform/storage/data_folder.h"
 #include "race/autoplay.h"
 
@@ -40,6 +42,20 @@ struct Race {
   std::string error;
 };
 
+std::string& PresetName() {
+  static std::string name;
+  return name;
+}
+
+const char* PresetLabel(PCQSettings p) {
+  switch (p) {
+    case PCQSettings::Ultra: return "Ultra";
+    case PCQSettings::Hi: return "Hi";
+    case PCQSettings::Low: return "Low";
+    default: return "Medium";
+  }
+}
+
 Race& Shared(const std::string& track) {
   static Race r = [&] {
     Race rc;
@@ -48,20 +64,33 @@ Race& Shared(const std::string& track) {
     RegisterAllTypes();
     WindowOptions o;
     o.vsync = false;
-    // Samples of multisampling (the quality presets choose it): CS_BENCH_MSAA, default 4.
-    if (const char* m = std::getenv("CS_BENCH_MSAA")) o.msaa = std::atoi(m);
-    // The rest of a preset: CS_BENCH_RENDER_SCALE (3D pixels per window pixel), CS_BENCH_SHADOW_SIZE
-    // (texels per side), CS_BENCH_SHADOW_TAPS (1 or 4). Unset, the engine's defaults (the middle preset).
+    rc.window = CreateWindowBackend(o, rc.error);
+    if (!rc.window) return rc;
+    // The preset: CS_BENCH_PRESET (Ultra, Hi, Medium or Low), else the one the game's first start
+    // picks on this driver (Low on a software rasteriser, Medium elsewhere).
+    const RenderDevice* device = RenderDevice::current();
+    PCQSettings preset = device && device->softwareRasterizer() ? PCQSettings::Low : PCQSettings::Medium;
+    if (const char* v = std::getenv("CS_BENCH_PRESET")) {
+      const std::string name = v;
+      preset = name == "Ultra" ? PCQSettings::Ultra
+               : name == "Hi"  ? PCQSettings::Hi
+               : name == "Low" ? PCQSettings::Low
+                               : PCQSettings::Medium;
+    }
+    GameEnvironment::SetPCSetting(preset);
+    PresetName() = PresetLabel(preset);
+    // Single levers over the preset: CS_BENCH_MSAA (samples), CS_BENCH_RENDER_SCALE (3D pixels per
+    // window pixel), CS_BENCH_SHADOW_SIZE (texels per side), CS_BENCH_SHADOW_TAPS (1 or 4),
+    // CS_BENCH_HIGHLIGHT_GLOSS (materials at least this glossy keep highlights),
+    // CS_BENCH_VERTEX_LIGHTING (1 or 0).
+    if (const char* m = std::getenv("CS_BENCH_MSAA")) rc.window->screen().SetAntiAliasing(std::atoi(m));
     if (const char* v = std::getenv("CS_BENCH_RENDER_SCALE"))
       QualitySettings::renderScale = static_cast<float>(std::atof(v));
     if (const char* v = std::getenv("CS_BENCH_SHADOW_SIZE")) QualitySettings::shadowResolution = std::atoi(v);
     if (const char* v = std::getenv("CS_BENCH_SHADOW_TAPS")) QualitySettings::shadowSamples = std::atoi(v);
-    // CS_BENCH_HIGHLIGHT_GLOSS (materials at least this glossy keep highlights), CS_BENCH_VERTEX_LIGHTING=1.
     if (const char* v = std::getenv("CS_BENCH_HIGHLIGHT_GLOSS"))
       QualitySettings::highlightMinGloss = static_cast<float>(std::atof(v));
     if (const char* v = std::getenv("CS_BENCH_VERTEX_LIGHTING")) QualitySettings::vertexLighting = std::atoi(v) != 0;
-    rc.window = CreateWindowBackend(o, rc.error);
-    if (!rc.window) return rc;
     Engine::SetBackend(rc.window.get());
     if (!BeginFreePractice(track, true, rc.error)) {
       rc.window.reset();
@@ -115,7 +144,7 @@ void BM_RaceWindowFrame(benchmark::State& state) {
   state.counters["process_cpu_ms"] = all / n;
   state.counters["draw_calls"] = draws / n;
   state.counters["triangles"] = tris / n;
-  state.SetLabel(r.window->glRenderer() + "; targets own_cpu_ms < 1, frame_ms < 16.7");
+  state.SetLabel(r.window->glRenderer() + ", " + PresetName() + "; targets own_cpu_ms < 1, frame_ms < 16.7");
 }
 BENCHMARK(BM_RaceWindowFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 

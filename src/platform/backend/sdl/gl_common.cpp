@@ -258,13 +258,15 @@ GpuTexture* GpuCache::renderTarget(const std::shared_ptr<RenderTexture>& rt) {
   return upload(std::static_pointer_cast<Texture>(rt));
 }
 
-void GpuCache::purge() {
+int GpuCache::purge() {
+  int freed = 0;
   for (auto it = meshes_.begin(); it != meshes_.end();) {
     if (it->second.owner.expired()) {
       glDeleteVertexArrays(1, &it->second.vao);
       glDeleteBuffers(1, &it->second.vbo);
       glDeleteBuffers(1, &it->second.ibo);
       it = meshes_.erase(it);
+      ++freed;
     } else {
       ++it;
     }
@@ -276,10 +278,12 @@ void GpuCache::purge() {
       if (g.fbo) glDeleteFramebuffers(1, &g.fbo);
       if (g.depth) glDeleteRenderbuffers(1, &g.depth);
       it = textures_.erase(it);
+      ++freed;
     } else {
       ++it;
     }
   }
+  return freed;
 }
 
 void GpuCache::clear() {

@@ -88,8 +88,8 @@ class GpuCache {
   // The framebuffer of a render texture, made or resized as needed.
   GpuTexture* renderTarget(const std::shared_ptr<RenderTexture>& rt);
   GLuint white();
-  // Frees GPU copies whose owners are gone.
-  void purge();
+  // Frees GPU copies whose owners are gone; how many it freed.
+  int purge();
   void clear();
 
  private:

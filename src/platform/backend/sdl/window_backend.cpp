@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <malloc.h>
 #include <thread>
 #include <vector>
 
@@ -197,6 +198,7 @@ struct WindowBackend::Impl : public RenderDevice {
   Touches touches;
   bool vsyncActive = false;
   bool drawing = true;
+  bool software = false;  // the GL renderer is one of Mesa's CPU rasterisers
 
   // The 3D view is drawn into `sceneFbo` (multisampled as the quality asks, and smaller than
   // the window by the render scale), then resolved into `resolveFbo` at the window's size,
@@ -231,6 +233,7 @@ struct WindowBackend::Impl : public RenderDevice {
     for (size_t i = 3; i < out.size(); i += 4) out[i] = 255;
     return true;
   }
+  bool softwareRasterizer() const override { return software; }
   bool RenderCamera(Camera& cam) override {
     if (!drawing) return false;
     ensureTargets();
@@ -238,7 +241,8 @@ struct WindowBackend::Impl : public RenderDevice {
     return true;
   }
 
-  void ensureTargets() {
+  // True when the frame buffers were made anew.
+  bool ensureTargets() {
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window, &w, &h);
     w = std::max(1, w);
@@ -247,7 +251,9 @@ struct WindowBackend::Impl : public RenderDevice {
     const float scale = std::clamp(QualitySettings::renderScale, 0.5f, 1.f);
     const int sw = std::max(1, static_cast<int>(std::lround(w * scale)));
     const int sh = std::max(1, static_cast<int>(std::lround(h * scale)));
-    if (w == fbW && h == fbH && sw == sceneW && sh == sceneH && samples == fbSamples && sceneFbo) return;
+    if (w == fbW && h == fbH && sw == sceneW && sh == sceneH && samples == fbSamples && sceneFbo) return false;
+    if (samples != screen.msaa && samples != fbSamples)
+      Log::Info("Window: {0} samples of multisampling asked, {1} used (what the driver stores)", screen.msaa, samples);
     if (!sceneFbo) {
       glGenFramebuffers(1, &sceneFbo);
       glGenRenderbuffers(1, &sceneColor);
@@ -291,6 +297,7 @@ struct WindowBackend::Impl : public RenderDevice {
     sceneH = sh;
     fbSamples = samples;
     haveFrame = false;
+    return true;
   }
 
   // The 3D view into `resolveFbo` at the window's size.
@@ -431,6 +438,11 @@ std::unique_ptr<WindowBackend> CreateWindowBackend(const WindowOptions& options,
     error = "renderer: " + error;
     return nullptr;
   }
+  {
+    const std::string renderer = b->glRenderer();
+    for (const char* cpu : {"llvmpipe", "softpipe", "swrast", "SwiftShader"})
+      if (renderer.find(cpu) != std::string::npos) I.software = true;
+  }
   I.screen.window = I.window;
   I.screen.msaa = std::max(0, options.msaa);
   SetScreen(&I.screen);
@@ -555,8 +567,11 @@ void WindowBackend::render() {
   // GPU copies whose meshes and pictures are gone go before this frame uploads anything: after
   // a scene change the old scene's buffers would otherwise sit beside the new scene's. A walk
   // over a few hundred weak references, microseconds.
-  I.cache.purge();
-  I.ensureTargets();
+  const bool freed = I.cache.purge() > 0;
+  const bool resized = I.ensureTargets();
+  // The driver's buffers are plain heap blocks: after a scene change or new frame buffers the
+  // freed ones leave holes the allocator keeps resident until asked to hand them back.
+  if (freed || resized) malloc_trim(0);
   bool drew = I.scene.renderAll(I.sceneFbo, I.sceneW, I.sceneH, s);
   if (drew) I.post.apply(I.sceneFbo, I.sceneW, I.sceneH, Time::unscaledDeltaTime);
   glBindFramebuffer(GL_FRAMEBUFFER, I.sceneFbo);
