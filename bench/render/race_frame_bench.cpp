@@ -32,6 +32,7 @@
 #include "platform/render/light.h"
 #include "platform/render/render_device.h"
 #include "platform/storage/data_folder.h"
+#include "platform/system/screen.h"
 #include "race/autoplay.h"
 
 namespace {
@@ -66,8 +67,14 @@ Race& Shared(const std::string& track) {
     o.vsync = false;
     rc.window = CreateWindowBackend(o, rc.error);
     if (!rc.window) return rc;
-    // The preset: CS_BENCH_PRESET (Ultra, Hi, Medium or Low), else the one the game's first start
-    // picks on this driver (Low on a software rasteriser, Medium elsewhere).
+    Engine::SetBackend(rc.window.get());
+    if (!BeginFreePractice(track, true, rc.error)) {
+      rc.window.reset();
+      return rc;
+    }
+    // Set once the game has started, which applies its own first-start choice. The preset:
+    // CS_BENCH_PRESET (Ultra, Hi, Medium or Low), else the one the game's first start picks on
+    // this driver (Low on a software rasteriser, Medium elsewhere).
     const RenderDevice* device = RenderDevice::current();
     PCQSettings preset = device && device->softwareRasterizer() ? PCQSettings::Low : PCQSettings::Medium;
     if (const char* v = std::getenv("CS_BENCH_PRESET")) {
@@ -91,11 +98,6 @@ Race& Shared(const std::string& track) {
     if (const char* v = std::getenv("CS_BENCH_HIGHLIGHT_GLOSS"))
       QualitySettings::highlightMinGloss = static_cast<float>(std::atof(v));
     if (const char* v = std::getenv("CS_BENCH_VERTEX_LIGHTING")) QualitySettings::vertexLighting = std::atoi(v) != 0;
-    Engine::SetBackend(rc.window.get());
-    if (!BeginFreePractice(track, true, rc.error)) {
-      rc.window.reset();
-      return rc;
-    }
     // Past the start lights: the car is moving and the scenery streams past.
     for (int i = 0; i < 360; ++i) Engine::Frame(1.0 / 60);
     // CS_BENCH_NO_SHADOWS=1: the frame without the sun's shadow map, to see what it costs.
@@ -143,6 +145,8 @@ void BM_RaceWindowFrame(benchmark::State& state) {
   state.counters["frame_ms"] = frame / n;
   state.counters["process_cpu_ms"] = all / n;
   state.counters["draw_calls"] = draws / n;
+  state.counters["render_scale"] = QualitySettings::renderScale;
+  state.counters["msaa"] = r.window->screen().antiAliasing();
   state.counters["triangles"] = tris / n;
   state.SetLabel(r.window->glRenderer() + ", " + PresetName() + "; targets own_cpu_ms < 1, frame_ms < 16.7");
 }

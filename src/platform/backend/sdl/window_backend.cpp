@@ -210,6 +210,7 @@ struct WindowBackend::Impl : public RenderDevice {
   GLuint halfFbo = 0, halfColor = 0;
   GLuint resolveFbo = 0, resolveColor = 0;
   int fbW = 0, fbH = 0, fbSamples = -1;  // the window's drawable pixels, the view's samples
+  int samplesAsked = -1, samplesUsed = 0;  // the screen's multisampling and what the driver gives for it
   int sceneW = 0, sceneH = 0;            // pixels of the 3D view
   bool haveFrame = false;
 
@@ -247,7 +248,11 @@ struct WindowBackend::Impl : public RenderDevice {
     SDL_GL_GetDrawableSize(window, &w, &h);
     w = std::max(1, w);
     h = std::max(1, h);
-    const int samples = SupportedSamples(screen.msaa);
+    if (screen.msaa != samplesAsked) {
+      samplesAsked = screen.msaa;
+      samplesUsed = SupportedSamples(samplesAsked);
+    }
+    const int samples = samplesUsed;
     const float scale = std::clamp(QualitySettings::renderScale, 0.5f, 1.f);
     const int sw = std::max(1, static_cast<int>(std::lround(w * scale)));
     const int sh = std::max(1, static_cast<int>(std::lround(h * scale)));
