@@ -30,7 +30,6 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/render/light.h"
-#include "platform/render/render_device.h"
 #include "platform/storage/data_folder.h"
 #include "platform/system/screen.h"
 #include "race/autoplay.h"
@@ -73,10 +72,8 @@ Race& Shared(const std::string& track) {
       return rc;
     }
     // Set once the game has started, which applies its own first-start choice. The preset:
-    // CS_BENCH_PRESET (Ultra, Hi, Medium or Low), else the one the game's first start picks on
-    // this driver (Low on a software rasteriser, Medium elsewhere).
-    const RenderDevice* device = RenderDevice::current();
-    PCQSettings preset = device && device->softwareRasterizer() ? PCQSettings::Low : PCQSettings::Medium;
+    // CS_BENCH_PRESET (Ultra, Hi, Medium or Low), else Medium, the first start's.
+    PCQSettings preset = PCQSettings::Medium;
     if (const char* v = std::getenv("CS_BENCH_PRESET")) {
       const std::string name = v;
       preset = name == "Ultra" ? PCQSettings::Ultra

@@ -13,7 +13,6 @@
 #include "platform/core/time.h"
 #include "platform/locale/localization.h"
 #include "platform/render/light.h"
-#include "platform/render/render_device.h"
 #include "platform/scene/resources.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/storage/stores.h"
@@ -242,12 +241,7 @@ void GameEnvironment::LoadSettings() {
   } else {
     engine::Screen& screen = engine::GetScreen();
     screen.SetTargetFrameRate(-1);
-    // The first start on a software rasteriser picks Low, the preset it draws at 60 frames a
-    // second; a choice the player made is kept.
-    const engine::RenderDevice* device = engine::RenderDevice::current();
-    const int firstPreset = device && device->softwareRasterizer() ? static_cast<int>(PCQSettings::Low)
-                                                                   : PrefKeys::kDefaultPCSettings;
-    SetPCSetting(static_cast<PCQSettings>(MyPlayerPrefs::GetInt(PrefKeys::PCSettings, firstPreset)));
+    SetPCSetting(static_cast<PCQSettings>(MyPlayerPrefs::GetInt(PrefKeys::PCSettings, PrefKeys::kDefaultPCSettings)));
 
     bool apply = false;
     const std::string stored = MyPlayerPrefs::GetString(PrefKeys::PCResolution, "");

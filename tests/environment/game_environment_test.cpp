@@ -4,13 +4,11 @@
 #include <chrono>
 #include <memory>
 #include <thread>
-#include <vector>
 
 #include "env_fixture.h"
 #include "environment/pref_keys.h"
 #include "platform/audio/audio_source.h"
 #include "platform/render/light.h"
-#include "platform/render/render_device.h"
 #include "support/event_watcher.h"
 #include "support/log_capture.h"
 
@@ -167,32 +165,6 @@ TEST_F(GameEnvironmentTest, DesktopStartAppliesPresetResolutionAndWindowMode) {
       EXPECT_EQ(screen.fullScreen(), !c.winMode);
     }
   }
-}
-
-// A device whose pixels the CPU shades, as a software GL driver's are.
-class SoftwareDevice : public engine::RenderDevice {
- public:
-  bool ReadScreenPixels(int, int, int, int, std::vector<uint8_t>&) override { return false; }
-  bool RenderCamera(engine::Camera&) override { return false; }
-  bool softwareRasterizer() const override { return true; }
-};
-
-TEST_F(GameEnvironmentTest, FirstStartOnASoftwareRasterizerPicksLowAndAStoredPresetWins) {
-  SoftwareDevice device;
-  engine::RenderDevice::Set(&device);
-  struct Case {
-    int stored;  // -1 = not stored
-    PCQSettings expected;
-  };
-  for (const Case& c : {Case{-1, PCQSettings::Low}, Case{static_cast<int>(PCQSettings::Hi), PCQSettings::Hi}}) {
-    Restart();
-    MyPlayerPrefs::DeleteAll();
-    if (c.stored >= 0) MyPlayerPrefs::SetInt(PrefKeys::PCSettings, c.stored);
-    GameEnvironment::Init();
-    EXPECT_EQ(GameEnvironment::PC_Setting, c.expected) << c.stored;
-  }
-  engine::RenderDevice::Set(nullptr);
-  engine::QualitySettings::Reset();
 }
 
 TEST_F(GameEnvironmentTest, DesktopPresetsSetAntiAliasingParticlesAndRenderCost) {

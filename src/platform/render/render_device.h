@@ -18,9 +18,6 @@ class RenderDevice {
   virtual bool ReadScreenPixels(int x, int y, int w, int h, std::vector<uint8_t>& out) = 0;
   // Renders `camera` now, into its target texture or onto the screen.
   virtual bool RenderCamera(Camera& camera) = 0;
-  // True when the pixels are drawn by the CPU (a software GL driver such as llvmpipe): every
-  // pixel's shading then costs processor time, so the game starts at its lowest preset.
-  virtual bool softwareRasterizer() const { return false; }
 
   static RenderDevice* current() { return current_; }
   // The window backend installs itself; nullptr when it goes away.

@@ -198,7 +198,6 @@ struct WindowBackend::Impl : public RenderDevice {
   Touches touches;
   bool vsyncActive = false;
   bool drawing = true;
-  bool software = false;  // the GL renderer is one of Mesa's CPU rasterisers
 
   // The 3D view is drawn into `sceneFbo` (multisampled as the quality asks, and smaller than
   // the window by the render scale), then resolved into `resolveFbo` at the window's size,
@@ -234,7 +233,6 @@ struct WindowBackend::Impl : public RenderDevice {
     for (size_t i = 3; i < out.size(); i += 4) out[i] = 255;
     return true;
   }
-  bool softwareRasterizer() const override { return software; }
   bool RenderCamera(Camera& cam) override {
     if (!drawing) return false;
     ensureTargets();
@@ -442,11 +440,6 @@ std::unique_ptr<WindowBackend> CreateWindowBackend(const WindowOptions& options,
   if (!I.scene.init(error) || !I.post.init(error) || !I.ui.init(error)) {
     error = "renderer: " + error;
     return nullptr;
-  }
-  {
-    const std::string renderer = b->glRenderer();
-    for (const char* cpu : {"llvmpipe", "softpipe", "swrast", "SwiftShader"})
-      if (renderer.find(cpu) != std::string::npos) I.software = true;
   }
   I.screen.window = I.window;
   I.screen.msaa = std::max(0, options.msaa);
