@@ -2,7 +2,12 @@
 // a ground plane, under a sun with shadows. Runs under Xvfb (./test --bench).
 //
 //   BM_EngineFrameWithoutDrawing   the engine's frame alone (no GL calls)
-//   BM_WindowFrameObjects/N        our CPU share of the frame with N drawn objects
+//   BM_WindowFrameObjects/N        our CPU share of the frame with N drawn objects (the
+//                                  time inside the driver's draw calls left out)
+//
+// bench_render_null runs BM_WindowFrameObjects alone over Mesa's no-op driver (GALLIUM_NOOP),
+// which takes the same GL calls and draws nothing: the frame left is ours plus the GL state
+// tracking, measured without a software rasteriser's threads competing for the cores.
 //   BM_WindowFrame                 the whole frame; counters split it into
 //                                  cpu_ms (engine), submit_ms / submit_cpu_ms
 //                                  (culling and draw submission, wall and CPU
@@ -10,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -91,7 +97,9 @@ void BM_EngineFrameWithoutDrawing(benchmark::State& state) {
   for (auto _ : state) Engine::Frame(1.0 / 60);
   s.window->setDrawing(true);
 }
+#ifndef CS_BENCH_NULL_DRIVER
 BENCHMARK(BM_EngineFrameWithoutDrawing)->Unit(benchmark::kMillisecond);
+#endif
 
 void BM_WindowFrame(benchmark::State& state) {
   Scene& s = Shared();
@@ -123,7 +131,9 @@ void BM_WindowFrame(benchmark::State& state) {
   state.counters["culled"] = culled;
   state.SetLabel(s.window->glRenderer());
 }
+#ifndef CS_BENCH_NULL_DRIVER
 BENCHMARK(BM_WindowFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+#endif
 
 // Our own CPU time per frame (engine, culling, batching and the submission calls, not the
 // driver's work) with the scene grown to N drawn objects: cones in a field ahead of the car.
@@ -147,26 +157,42 @@ void BM_WindowFrameObjects(benchmark::State& state) {
     go->AddComponent<MeshRenderer>()->SetSharedMaterial(cone);
   }
   Engine::Frame(1.0 / 60);
-  double cpu = 0, submitCpu = 0, prepare = 0;
+  double cpu = 0, ownSubmit = 0, driver = 0, prepare = 0;
   for (auto _ : state) {
     Engine::Frame(1.0 / 60);
     const FrameStats& f = s.window->lastFrame();
     cpu += f.cpuMs;
-    submitCpu += f.submitCpuMs;
+    ownSubmit += f.ownSubmitMs();
+    driver += f.driverMs;
     prepare += f.prepareMs;
   }
   const double n = static_cast<double>(state.iterations());
-  // The split: the engine's frame, culling and batching, and the submission calls (with a
-  // software driver such as llvmpipe these also hold the driver's own work).
-  state.counters["cpu_total_ms"] = (cpu + submitCpu) / n;
+  // The split: the engine's frame, culling and batching, the rest of the submission, and apart
+  // from them the time inside the driver's draw and upload calls (with a software driver such
+  // as llvmpipe its vertex work runs there, on this thread).
+  state.counters["cpu_total_ms"] = (cpu + ownSubmit) / n;
   state.counters["engine_ms"] = cpu / n;
   state.counters["cull_batch_ms"] = prepare / n;
-  state.counters["submit_cpu_ms"] = submitCpu / n;
+  state.counters["own_submit_ms"] = ownSubmit / n;
+  state.counters["driver_ms"] = driver / n;
   state.counters["draw_calls"] = s.window->lastFrame().drawCalls;
-  state.SetLabel(state.range(0) <= 1000 ? "target cpu_total_ms < 0.5" : "target cpu_total_ms < 2");
+  std::string label = state.range(0) <= 1000 ? "target cpu_total_ms < 0.5" : "target cpu_total_ms < 2";
+#ifdef CS_BENCH_NULL_DRIVER
+  label += "; no-op driver";
+#endif
+  state.SetLabel(label);
 }
 BENCHMARK(BM_WindowFrameObjects)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+#ifdef CS_BENCH_NULL_DRIVER
+  setenv("GALLIUM_NOOP", "1", 1);
+#endif
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -281,17 +281,24 @@ void GameEnvironment::SetPCSetting(PCQSettings pcSet) {
   int samples = 8;
   float particles = 1.f;
   // What the renderer spends besides multisampling: the shadow map's texels per side, its
-  // lookups per pixel, the 3D view's share of the window's pixels and the point lights per
-  // pixel. Medium, the first start's preset, is what a software GL driver holds.
+  // lookups per pixel, the 3D view's share of the window's pixels, the point lights per
+  // pixel, which materials keep their highlights and reflections, and lighting per vertex.
+  // Medium, the first start's preset, is what a software GL driver holds: its pixels pay for
+  // every line of the shader, so only the glossy paint, chrome and glass keep highlights.
   int shadowTexels = 2048, shadowTaps = 4, lights = 8;
-  float scale = 1.f;
+  float scale = 1.f, highlightGloss = 0.f;
+  bool perVertex = false;
   switch (pcSet) {
     case PCQSettings::Hi: samples = 4, particles = 0.75f; break;
-    case PCQSettings::Medium: samples = 2, particles = 0.5f, shadowTexels = 1024, scale = 0.75f; break;
-    case PCQSettings::Low:
-      samples = 0, particles = 0.25f, shadowTexels = 1024, shadowTaps = 1, scale = 0.5f, lights = 4;
+    case PCQSettings::Medium:
+      samples = 2, particles = 0.5f, shadowTexels = 1024, scale = 0.75f, highlightGloss = 0.5f;
       break;
-    case PCQSettings::SwitchMedium: samples = 0, particles = 0.5f, shadowTexels = 1024, scale = 0.75f; break;
+    case PCQSettings::Low:
+      samples = 0, particles = 0.25f, shadowTexels = 1024, shadowTaps = 1, scale = 0.5f, lights = 4, perVertex = true;
+      break;
+    case PCQSettings::SwitchMedium:
+      samples = 0, particles = 0.5f, shadowTexels = 1024, scale = 0.75f, highlightGloss = 0.5f;
+      break;
     default: break;  // Ultra and values of a newer build
   }
   engine::GetScreen().SetAntiAliasing(samples);
@@ -299,6 +306,8 @@ void GameEnvironment::SetPCSetting(PCQSettings pcSet) {
   engine::QualitySettings::shadowSamples = shadowTaps;
   engine::QualitySettings::renderScale = scale;
   engine::QualitySettings::pixelLightCount = lights;
+  engine::QualitySettings::highlightMinGloss = highlightGloss;
+  engine::QualitySettings::vertexLighting = perVertex;
   ParticleSettings = particles;
   OnApplyCameraQuality.Invoke();
 }

@@ -175,13 +175,15 @@ TEST_F(GameEnvironmentTest, DesktopPresetsSetAntiAliasingParticlesAndRenderCost)
     int shadowTexels, shadowTaps;
     float renderScale;
     int lights;
+    float highlightGloss;
+    bool perVertex;
   };
-  const Case cases[] = {{PCQSettings::Ultra, 8, 1.f, 2048, 4, 1.f, 8},
-                        {PCQSettings::Hi, 4, 0.75f, 2048, 4, 1.f, 8},
-                        {PCQSettings::Medium, 2, 0.5f, 1024, 4, 0.75f, 8},
-                        {PCQSettings::Low, 0, 0.25f, 1024, 1, 0.5f, 4},
-                        {PCQSettings::SwitchMedium, 0, 0.5f, 1024, 4, 0.75f, 8},
-                        {static_cast<PCQSettings>(9), 8, 1.f, 2048, 4, 1.f, 8}};
+  const Case cases[] = {{PCQSettings::Ultra, 8, 1.f, 2048, 4, 1.f, 8, 0.f, false},
+                        {PCQSettings::Hi, 4, 0.75f, 2048, 4, 1.f, 8, 0.f, false},
+                        {PCQSettings::Medium, 2, 0.5f, 1024, 4, 0.75f, 8, 0.5f, false},
+                        {PCQSettings::Low, 0, 0.25f, 1024, 1, 0.5f, 4, 0.f, true},
+                        {PCQSettings::SwitchMedium, 0, 0.5f, 1024, 4, 0.75f, 8, 0.5f, false},
+                        {static_cast<PCQSettings>(9), 8, 1.f, 2048, 4, 1.f, 8, 0.f, false}};
   cstest::EventWatcher events;
   events.watch(GameEnvironment::OnApplyCameraQuality, "camera");
   for (const Case& c : cases) {
@@ -194,6 +196,8 @@ TEST_F(GameEnvironmentTest, DesktopPresetsSetAntiAliasingParticlesAndRenderCost)
     EXPECT_EQ(engine::QualitySettings::shadowSamples, c.shadowTaps) << p;
     EXPECT_EQ(engine::QualitySettings::renderScale, c.renderScale) << p;
     EXPECT_EQ(engine::QualitySettings::pixelLightCount, c.lights) << p;
+    EXPECT_EQ(engine::QualitySettings::highlightMinGloss, c.highlightGloss) << p;
+    EXPECT_EQ(engine::QualitySettings::vertexLighting, c.perVertex) << p;
   }
   EXPECT_EQ(events.count("camera"), 6);
   engine::QualitySettings::Reset();

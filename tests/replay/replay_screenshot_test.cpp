@@ -51,7 +51,9 @@ TEST_F(ReplayShots, TheReplayShowsTheCarOnTheTrackUnderTheControls) {
     Transform& car = r->PlayObj->transform();
     Camera* cam = Camera::main();
     ASSERT_NE(cam, nullptr);
-    const Vec3 px = cam->WorldToScreenPoint(car.position() + Vec3{0, 0.7f, 0});
+    // The bodywork at tail-light height: above it, from a high replay camera, the point lands on
+    // the rear screen, as dark as the asphalt.
+    const Vec3 px = cam->WorldToScreenPoint(car.position() + Vec3{0, 0.5f, 0});
     ASSERT_GT(px.z, 0) << "the car is behind the camera";
     ASSERT_GE(px.x, 0);
     ASSERT_LT(px.x, shot.width());

@@ -50,6 +50,8 @@ void QualitySettings::Reset() {
   shadowSamples = 4;
   renderScale = 0.75f;
   pixelLightCount = 8;
+  highlightMinGloss = 0.5f;
+  vertexLighting = false;
 }
 
 }  // namespace engine

@@ -64,6 +64,12 @@ struct QualitySettings {
   static inline int shadowSamples = 4;        // filtered lookups per pixel: 4 a soft tent over 3x3 texels, 1 a 2x2 edge
   static inline float renderScale = 0.75f;    // 3D view's pixels per window pixel, 0.5..1; the interface stays sharp
   static inline int pixelLightCount = 8;      // point lights shading a pixel (the nearest to the camera), 0..8
+  // Materials at least this glossy (and above 0.01) get highlights and the sky in reflection;
+  // the rest are shaded diffuse only. 0 for every glossy material, above 1 for none.
+  static inline float highlightMinGloss = 0.5f;
+  // Ambient light, lamps and fog per vertex instead of per pixel, without highlights (the
+  // lowest preset); the sun and its shadow stay per pixel.
+  static inline bool vertexLighting = false;
   static void Reset();
 };
 

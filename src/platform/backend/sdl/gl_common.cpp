@@ -75,12 +75,20 @@ void Expand(const Mesh& m, std::vector<GpuVertex>& verts, std::vector<uint32_t>&
     verts.resize(m.positions.size());
     for (size_t i = 0; i < m.positions.size(); ++i) {
       GpuVertex& v = verts[i];
-      v.pos[0] = m.positions[i].x; v.pos[1] = m.positions[i].y; v.pos[2] = m.positions[i].z;
-      v.normal[0] = m.normals[i].x; v.normal[1] = m.normals[i].y; v.normal[2] = m.normals[i].z;
+      v.pos[0] = m.positions[i].x;
+      v.pos[1] = m.positions[i].y;
+      v.pos[2] = m.positions[i].z;
+      v.normal[0] = m.normals[i].x;
+      v.normal[1] = m.normals[i].y;
+      v.normal[2] = m.normals[i].z;
       Vec2 uv = i < m.uvs.size() ? m.uvs[i] : Vec2{};
-      v.uv[0] = uv.x; v.uv[1] = uv.y;
+      v.uv[0] = uv.x;
+      v.uv[1] = uv.y;
       Color c = i < m.colors.size() ? m.colors[i] : Color::white();
-      v.color[0] = Byte(c.r); v.color[1] = Byte(c.g); v.color[2] = Byte(c.b); v.color[3] = Byte(c.a);
+      v.color[0] = Byte(c.r);
+      v.color[1] = Byte(c.g);
+      v.color[2] = Byte(c.b);
+      v.color[3] = Byte(c.a);
     }
     idx.clear();
     for (uint32_t i : m.indices)
@@ -96,12 +104,20 @@ void Expand(const Mesh& m, std::vector<GpuVertex>& verts, std::vector<uint32_t>&
     Vec3 n = Vec3::Cross(m.positions[c3[1]] - m.positions[c3[0]], m.positions[c3[2]] - m.positions[c3[0]]).normalized();
     for (uint32_t k : c3) {
       GpuVertex v;
-      v.pos[0] = m.positions[k].x; v.pos[1] = m.positions[k].y; v.pos[2] = m.positions[k].z;
-      v.normal[0] = n.x; v.normal[1] = n.y; v.normal[2] = n.z;
+      v.pos[0] = m.positions[k].x;
+      v.pos[1] = m.positions[k].y;
+      v.pos[2] = m.positions[k].z;
+      v.normal[0] = n.x;
+      v.normal[1] = n.y;
+      v.normal[2] = n.z;
       Vec2 uv = k < m.uvs.size() ? m.uvs[k] : Vec2{};
-      v.uv[0] = uv.x; v.uv[1] = uv.y;
+      v.uv[0] = uv.x;
+      v.uv[1] = uv.y;
       Color c = k < m.colors.size() ? m.colors[k] : Color::white();
-      v.color[0] = Byte(c.r); v.color[1] = Byte(c.g); v.color[2] = Byte(c.b); v.color[3] = Byte(c.a);
+      v.color[0] = Byte(c.r);
+      v.color[1] = Byte(c.g);
+      v.color[2] = Byte(c.b);
+      v.color[3] = Byte(c.a);
       idx.push_back(static_cast<uint32_t>(verts.size()));
       verts.push_back(v);
     }
@@ -131,14 +147,22 @@ GpuMesh* GpuCache::mesh(const std::shared_ptr<Mesh>& m, GLuint instanceVbo) {
     stale = true;
   }
   if (stale || g.version != m->version()) {
-    static thread_local std::vector<GpuVertex> verts;
-    static thread_local std::vector<uint32_t> idx;
+    // Scratch for this upload only: kept across uploads it would hold the largest mesh's
+    // copy for the rest of the run.
+    std::vector<GpuVertex> verts;
+    std::vector<uint32_t> idx;
     Expand(*m, verts, idx);
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(GpuVertex)), verts.data(),
-                 GL_STATIC_DRAW);
+    {
+      DriverClock::Scope inDriver;
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(GpuVertex)), verts.data(),
+                   GL_STATIC_DRAW);
+    }
     glBindVertexArray(g.vao);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * 4), idx.data(), GL_STATIC_DRAW);
+    {
+      DriverClock::Scope inDriver;
+      glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * 4), idx.data(), GL_STATIC_DRAW);
+    }
     glBindVertexArray(0);
     g.indexCount = static_cast<GLsizei>(idx.size());
     g.version = m->version();
@@ -198,8 +222,14 @@ GpuTexture* GpuCache::upload(const std::shared_ptr<Texture>& t) {
     glBindTexture(GL_TEXTURE_2D, g.tex);
     if (w > 0 && h > 0 && px.size() == static_cast<size_t>(w) * h * 4) {
       glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-      glGenerateMipmap(GL_TEXTURE_2D);
+      {
+        DriverClock::Scope inDriver;
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+      }
+      {
+        DriverClock::Scope inDriver;
+        glGenerateMipmap(GL_TEXTURE_2D);
+      }
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     } else {
       const uint8_t white[4] = {255, 255, 255, 255};
@@ -228,13 +258,15 @@ GpuTexture* GpuCache::renderTarget(const std::shared_ptr<RenderTexture>& rt) {
   return upload(std::static_pointer_cast<Texture>(rt));
 }
 
-void GpuCache::purge() {
+int GpuCache::purge() {
+  int freed = 0;
   for (auto it = meshes_.begin(); it != meshes_.end();) {
     if (it->second.owner.expired()) {
       glDeleteVertexArrays(1, &it->second.vao);
       glDeleteBuffers(1, &it->second.vbo);
       glDeleteBuffers(1, &it->second.ibo);
       it = meshes_.erase(it);
+      ++freed;
     } else {
       ++it;
     }
@@ -246,10 +278,12 @@ void GpuCache::purge() {
       if (g.fbo) glDeleteFramebuffers(1, &g.fbo);
       if (g.depth) glDeleteRenderbuffers(1, &g.depth);
       it = textures_.erase(it);
+      ++freed;
     } else {
       ++it;
     }
   }
+  return freed;
 }
 
 void GpuCache::clear() {

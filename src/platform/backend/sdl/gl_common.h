@@ -4,6 +4,7 @@
 
 #include <epoxy/gl.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -16,6 +17,37 @@ class Mesh;
 class Texture;
 class Texture2D;
 class RenderTexture;
+
+// Wall time spent inside the GL calls that carry the driver's own work (draws, uploads, clears,
+// blits, read-back, the swap). A software driver does its vertex work inside the draw call on
+// this thread, so this is what splits a frame's submission into our code and the driver's.
+// State calls (binds, uniforms) are not timed: a clock read costs about what they do, and
+// leaving them on our side keeps our share an upper bound.
+class DriverClock {
+ public:
+  // ms inside timed calls since the last take.
+  static double TakeMs() {
+    const double ms = static_cast<double>(ns_) / 1e6;
+    ns_ = 0;
+    return ms;
+  }
+  // Times its own lifetime as driver work.
+  class Scope {
+   public:
+    Scope() : start_(std::chrono::steady_clock::now()) {}
+    ~Scope() {
+      ns_ += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start_).count();
+    }
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+   private:
+    std::chrono::steady_clock::time_point start_;
+  };
+
+ private:
+  static inline int64_t ns_ = 0;
+};
 
 // Compiles and links a program; 0 with `error` set on failure.
 GLuint BuildProgram(const char* vertexSrc, const char* fragmentSrc, std::string& error);
@@ -56,8 +88,8 @@ class GpuCache {
   // The framebuffer of a render texture, made or resized as needed.
   GpuTexture* renderTarget(const std::shared_ptr<RenderTexture>& rt);
   GLuint white();
-  // Frees GPU copies whose owners are gone.
-  void purge();
+  // Frees GPU copies whose owners are gone; how many it freed.
+  int purge();
   void clear();
 
  private:

@@ -93,29 +93,48 @@ void PostEffects::shutdown() {
 }
 
 void PostEffects::release() {
-  for (Target* t : {&resolved_, &history_[0], &history_[1]}) {
+  releaseHistory();
+  if (resolved_.fbo) glDeleteFramebuffers(1, &resolved_.fbo);
+  if (resolved_.tex) glDeleteTextures(1, &resolved_.tex);
+  resolved_ = {};
+  w_ = h_ = 0;
+}
+
+void PostEffects::releaseHistory() {
+  for (Target* t : {&history_[0], &history_[1]}) {
     if (t->fbo) glDeleteFramebuffers(1, &t->fbo);
     if (t->tex) glDeleteTextures(1, &t->tex);
     *t = {};
   }
-  w_ = h_ = 0;
+  historyW_ = historyH_ = 0;
   historyValid_ = false;
 }
 
-void PostEffects::ensureSize(int w, int h) {
-  if (w == w_ && h == h_) return;
-  for (Target* t : {&resolved_, &history_[0], &history_[1]}) MakeTarget(t->fbo, t->tex, w, h);
+void PostEffects::ensureSize(int w, int h, bool history) {
+  if (w != w_ || h != h_) {
+    MakeTarget(resolved_.fbo, resolved_.tex, w, h);
+    w_ = w;
+    h_ = h;
+  }
+  if (!history) {
+    if (historyW_) releaseHistory();
+  } else if (w != historyW_ || h != historyH_) {
+    for (Target* t : {&history_[0], &history_[1]}) MakeTarget(t->fbo, t->tex, w, h);
+    historyW_ = w;
+    historyH_ = h;
+    historyValid_ = false;
+  }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  w_ = w;
-  h_ = h;
-  historyValid_ = false;
 }
 
 void PostEffects::drawInto(GLuint fbo) {
   glBindFramebuffer(GL_FRAMEBUFFER, fbo);
   glViewport(0, 0, w_, h_);
   glBindVertexArray(vao_);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
+  {
+    DriverClock::Scope inDriver;
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+  }
 }
 
 void PostEffects::apply(GLuint sceneFbo, int w, int h, float realDelta) {
@@ -127,12 +146,16 @@ void PostEffects::apply(GLuint sceneFbo, int w, int h, float realDelta) {
   // frame: blending it in would smear a stale view over the new one.
   if (!blur || cam != lastCamera_ || realDelta > 0.25f) historyValid_ = false;
   lastCamera_ = cam;
+  if (!blur && historyW_) releaseHistory();
   if (!lens && !blur) return;
 
-  ensureSize(w, h);
+  ensureSize(w, h, blur != nullptr);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolved_.fbo);
-  glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  {
+    DriverClock::Scope inDriver;
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  }
 
   const GLboolean depthTest = glIsEnabled(GL_DEPTH_TEST), blending = glIsEnabled(GL_BLEND),
                   culling = glIsEnabled(GL_CULL_FACE);

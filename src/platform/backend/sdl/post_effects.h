@@ -22,13 +22,17 @@ class PostEffects {
   struct Target {
     GLuint fbo = 0, tex = 0;
   };
-  void ensureSize(int w, int h);
+  // The copy of the view at w x h, and with `history` the two pictures motion blur keeps
+  // (freed again while blur is off: they are two more screens of memory).
+  void ensureSize(int w, int h, bool history);
   void release();
+  void releaseHistory();
   void drawInto(GLuint fbo);
 
   GLuint vao_ = 0, blend_ = 0, lens_ = 0;
   Target resolved_, history_[2];
   int w_ = 0, h_ = 0;
+  int historyW_ = 0, historyH_ = 0;  // size of history_, 0 while not made
   int current_ = 0;           // history_ written last
   bool historyValid_ = false; // history_[current_] holds the previous blurred picture
   const Camera* lastCamera_ = nullptr;

@@ -1,12 +1,13 @@
 #include "platform/backend/sdl/scene_renderer.h"
-#include "platform/backend/sdl/scene_shaders.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 
+#include "platform/backend/sdl/scene_shaders.h"
 #include "platform/core/game_object.h"
+#include "platform/core/log.h"
 #include "platform/core/transform.h"
 #include "platform/render/light.h"
 #include "platform/render/mesh_renderer.h"
@@ -17,6 +18,11 @@
 namespace engine {
 
 namespace {
+
+// Bits of a lit variant's key.
+constexpr uint32_t kLitUnlit = 1, kLitGloss = 2, kLitPoints = 4, kLitVertex = 8;
+constexpr int kLitTapsShift = 4;  // 2 bits: 0 none, 1 one lookup, 2 four
+constexpr int kLitFogShift = 6;   // 2 bits: FogMode
 
 Mat4 ViewMatrix(const Vec3& p, const Quat& q) { return Mat4::View(p, q); }
 
@@ -33,7 +39,6 @@ void UniformLinear(GLint loc, const Color& c, float k = 1.f) {
 
 uint8_t Byte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); }
 
-
 }  // namespace
 
 bool SceneRenderer::init(std::string& error) {
@@ -43,53 +48,30 @@ bool SceneRenderer::init(std::string& error) {
     if (at != std::string::npos) s.replace(at, 8, kColourFns);
     return s;
   };
-  const std::string litFs = withColour(kLitFs), skyFs = withColour(kSkyFs);
-  lit_ = BuildProgram(kLitVs, litFs.c_str(), error);
-  if (!lit_) return false;
+  const std::string skyFs = withColour(kSkyFs);
   depth_ = BuildProgram(kDepthVs, kDepthFs, error);
   if (!depth_) return false;
   sky_ = BuildProgram(kSkyVs, skyFs.c_str(), error);
   if (!sky_) return false;
   unlit_ = BuildProgram(kUnlitVs, kUnlitFs, error);
   if (!unlit_) return false;
-#define LOC(name) u_.name = glGetUniformLocation(lit_, "u" #name)
-  u_.viewProj = glGetUniformLocation(lit_, "uViewProj");
-  u_.lightViewProj = glGetUniformLocation(lit_, "uLightViewProj");
-  u_.mainTex = glGetUniformLocation(lit_, "uMainTex");
-  u_.shadowMap = glGetUniformLocation(lit_, "uShadowMap");
-  u_.color = glGetUniformLocation(lit_, "uColor");
-  u_.emission = glGetUniformLocation(lit_, "uEmission");
-  u_.gloss = glGetUniformLocation(lit_, "uGloss");
-  u_.metal = glGetUniformLocation(lit_, "uMetal");
-  u_.sunDir = glGetUniformLocation(lit_, "uSunDir");
-  u_.sunColor = glGetUniformLocation(lit_, "uSunColor");
-  u_.ambient = glGetUniformLocation(lit_, "uAmbient");
-  u_.camPos = glGetUniformLocation(lit_, "uCamPos");
-  u_.unlit = glGetUniformLocation(lit_, "uUnlit");
-  u_.shadows = glGetUniformLocation(lit_, "uShadows");
-  u_.shadowStrength = glGetUniformLocation(lit_, "uShadowStrength");
-  u_.fogMode = glGetUniformLocation(lit_, "uFogMode");
-  u_.fogParams = glGetUniformLocation(lit_, "uFogParams");
-  u_.fogColor = glGetUniformLocation(lit_, "uFogColor");
-  u_.receive = glGetUniformLocation(lit_, "uReceive");
-  u_.pointCount = glGetUniformLocation(lit_, "uPointCount");
-  u_.pointPos = glGetUniformLocation(lit_, "uPointPos");
-  u_.pointColor = glGetUniformLocation(lit_, "uPointColor");
-  u_.exposure = glGetUniformLocation(lit_, "uExposure");
-  u_.skyTop = glGetUniformLocation(lit_, "uSkyTop");
-  u_.skyHorizon = glGetUniformLocation(lit_, "uSkyHorizon");
-  u_.skyGround = glGetUniformLocation(lit_, "uSkyGround");
-  u_.shadowTaps = glGetUniformLocation(lit_, "uShadowTaps");
-#undef LOC
+  // The richest variant now, so a driver that cannot build it fails at start with the reason.
+  {
+    Material probe;
+    probe.SetFloat("_Glossiness", 1.f);
+    const uint32_t full = litKey(probe) | kLitPoints | (2u << kLitFogShift) | (2u << kLitTapsShift);
+    LitProgram* p = litProgram(full);
+    if (!p) {
+      error = litError_;
+      return false;
+    }
+  }
   auto skyLoc = [this](const char* n) { return glGetUniformLocation(sky_, n); };
   sky_u_ = {skyLoc("uInvViewProj"), skyLoc("uSkyTop"),   skyLoc("uSkyHorizon"), skyLoc("uSkyGround"),
             skyLoc("uSunDir"),      skyLoc("uSunColor"), skyLoc("uExposure"),   skyLoc("uClouds"),
             skyLoc("uCloudShift"),  skyLoc("uFogMode"),  skyLoc("uFogColor"),   skyLoc("uCloudTex")};
   glUseProgram(sky_);
   glUniform1i(sky_u_.cloudTex, 0);
-  glUseProgram(lit_);
-  glUniform1i(u_.mainTex, 0);
-  glUniform1i(u_.shadowMap, 1);
   glUseProgram(unlit_);
   glUniform1i(glGetUniformLocation(unlit_, "uTex"), 0);
   glUseProgram(0);
@@ -116,9 +98,12 @@ bool SceneRenderer::init(std::string& error) {
 }
 
 void SceneRenderer::shutdown() {
-  for (GLuint p : {lit_, depth_, sky_, unlit_})
+  for (GLuint p : {depth_, sky_, unlit_})
     if (p) glDeleteProgram(p);
-  lit_ = depth_ = sky_ = unlit_ = 0;
+  for (auto& [key, p] : lit_)
+    if (p.program) glDeleteProgram(p.program);
+  lit_.clear();
+  depth_ = sky_ = unlit_ = 0;
   if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
   if (streamVbo_) glDeleteBuffers(1, &streamVbo_);
   if (skyVao_) glDeleteVertexArrays(1, &skyVao_);
@@ -263,26 +248,37 @@ void SceneRenderer::uploadInstances() {
   // One upload for the whole pass: a buffer respecified per draw costs the driver an
   // allocation each time, and a software driver keeps every one alive until the frame is done.
   glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceData_.size() * sizeof(float)), instanceData_.data(),
-               GL_STREAM_DRAW);
+  {
+    DriverClock::Scope inDriver;
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceData_.size() * sizeof(float)), instanceData_.data(),
+                 GL_STREAM_DRAW);
+  }
 }
 
 void SceneRenderer::drawBatches(bool withMaterials, FrameStats& stats) {
   if (batches_.empty()) return;
   glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
   const Material* current = nullptr;
+  const LitProgram* program = nullptr;
   uint64_t version = 0;
   for (const Batch& b : batches_) {
     if (withMaterials && (b.material != current || b.material->version() != version)) {
-      setMaterial(*b.material);
+      const LitProgram* p = bindLit(*b.material);
       current = b.material;
       version = b.material->version();
+      program = p;
+      if (p) setMaterial(*p, *b.material);
     }
+    if (withMaterials && !program) continue;
     glBindVertexArray(b.gpu->vao);
     const size_t base = static_cast<size_t>(b.first) * 64;
     for (int c = 0; c < 4; ++c)
-      glVertexAttribPointer(4 + c, 4, GL_FLOAT, GL_FALSE, 64, reinterpret_cast<void*>(base + 16 * static_cast<size_t>(c)));
-    glDrawElementsInstanced(GL_TRIANGLES, b.gpu->indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(b.count));
+      glVertexAttribPointer(4 + c, 4, GL_FLOAT, GL_FALSE, 64,
+                            reinterpret_cast<void*>(base + 16 * static_cast<size_t>(c)));
+    {
+      DriverClock::Scope inDriver;
+      glDrawElementsInstanced(GL_TRIANGLES, b.gpu->indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(b.count));
+    }
     stats.drawCalls += 1;
     stats.triangles += static_cast<int>(b.gpu->indexCount / 3 * b.count);
   }
@@ -294,7 +290,10 @@ void SceneRenderer::shadowPass(const Mat4& lightViewProj, FrameStats& stats) {
   glViewport(0, 0, shadowSize_, shadowSize_);
   glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
-  glClear(GL_DEPTH_BUFFER_BIT);
+  {
+    DriverClock::Scope inDriver;
+    glClear(GL_DEPTH_BUFFER_BIT);
+  }
   glEnable(GL_DEPTH_TEST);
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(1.5f, 3.f);
@@ -322,13 +321,108 @@ void SceneRenderer::shadowPass(const Mat4& lightViewProj, FrameStats& stats) {
   glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
-void SceneRenderer::setMaterial(const Material& m) {
+uint32_t SceneRenderer::litKey(const Material& m) const {
+  if (m.unlit) return kLitUnlit;
+  uint32_t key = 0;
+  const float gloss = m.GetFloat("_Glossiness", 0.3f);
+  const bool perVertex = QualitySettings::vertexLighting;
+  if (perVertex) key |= kLitVertex;
+  if (!perVertex && gloss > 0.01f && gloss >= QualitySettings::highlightMinGloss) key |= kLitGloss;
+  key |= static_cast<uint32_t>(scene_.taps == 0 ? 0 : scene_.taps == 1 ? 1 : 2) << kLitTapsShift;
+  if (scene_.pointCount > 0) key |= kLitPoints;
+  key |= static_cast<uint32_t>(std::clamp(static_cast<int>(RenderSettings::fogMode), 0, 2)) << kLitFogShift;
+  return key;
+}
+
+SceneRenderer::LitProgram* SceneRenderer::litProgram(uint32_t key) {
+  LitProgram& p = lit_[key];
+  if (p.program) return &p;
+  if (p.failed) return nullptr;
+  std::string defines = "#version 330 core\n";
+  if (key & kLitUnlit) defines += "#define UNLIT\n";
+  if (key & kLitGloss) defines += "#define GLOSS\n";
+  if (key & kLitPoints) defines += "#define POINT_LIGHTS\n";
+  if (key & kLitVertex) defines += "#define VERTEX_LIT\n";
+  const uint32_t taps = (key >> kLitTapsShift) & 3u;
+  defines += "#define SHADOW_TAPS " + std::to_string(taps == 0 ? 0 : taps == 1 ? 1 : 4) + "\n";
+  defines += "#define FOG " + std::to_string((key >> kLitFogShift) & 3u) + "\n";
+  std::string fs = kLitFs;
+  const size_t at = fs.find("%COLOUR%");
+  if (at != std::string::npos) fs.replace(at, 8, kColourFns);
+  std::string error;
+  p.program = BuildProgram((defines + kLitVs).c_str(), (defines + fs).c_str(), error);
+  if (!p.program) {
+    p.failed = true;
+    litError_ = "lit shader " + defines.substr(18) + ": " + error;
+    Log::Error("Renderer: {0}", litError_);
+    return nullptr;
+  }
+  const GLuint g = p.program;
+  auto loc = [g](const char* n) { return glGetUniformLocation(g, n); };
+  p.viewProj = loc("uViewProj");
+  p.lightViewProj = loc("uLightViewProj");
+  p.color = loc("uColor");
+  p.emission = loc("uEmission");
+  p.gloss = loc("uGloss");
+  p.metal = loc("uMetal");
+  p.sunDir = loc("uSunDir");
+  p.sunColor = loc("uSunColor");
+  p.ambient = loc("uAmbient");
+  p.camPos = loc("uCamPos");
+  p.shadowStrength = loc("uShadowStrength");
+  p.fogParams = loc("uFogParams");
+  p.fogColor = loc("uFogColor");
+  p.pointCount = loc("uPointCount");
+  p.pointPos = loc("uPointPos");
+  p.pointColor = loc("uPointColor");
+  p.exposure = loc("uExposure");
+  p.skyTop = loc("uSkyTop");
+  p.skyHorizon = loc("uSkyHorizon");
+  p.skyGround = loc("uSkyGround");
+  glUseProgram(g);
+  glUniform1i(loc("uMainTex"), 0);
+  glUniform1i(loc("uShadowMap"), 1);
+  p.pass = 0;
+  return &p;
+}
+
+SceneRenderer::LitProgram* SceneRenderer::bindLit(const Material& m) {
+  LitProgram* p = litProgram(litKey(m));
+  if (!p) return nullptr;
+  glUseProgram(p->program);
+  if (p->pass == pass_) return p;
+  // The scene's uniforms, once per pass for each variant it draws with (locations a variant
+  // does not use are -1, which GL ignores).
+  const SceneUniforms& u = scene_;
+  glUniformMatrix4fv(p->viewProj, 1, GL_FALSE, u.viewProj.m);
+  glUniformMatrix4fv(p->lightViewProj, 1, GL_FALSE, u.lightViewProj.m);
+  glUniform3f(p->camPos, u.camPos.x, u.camPos.y, u.camPos.z);
+  glUniform3f(p->sunDir, u.toSun.x, u.toSun.y, u.toSun.z);
+  UniformLinear(p->sunColor, u.sunColor);
+  UniformLinear(p->ambient, RenderSettings::ambientLight);
+  glUniform1f(p->shadowStrength, u.shadowStrength);
+  glUniform3f(p->fogParams, RenderSettings::fogDensity, RenderSettings::fogStartDistance,
+              RenderSettings::fogEndDistance);
+  UniformLinear(p->fogColor, RenderSettings::fogColor);
+  glUniform1f(p->exposure, RenderSettings::exposure);
+  UniformLinear(p->skyTop, RenderSettings::skyTopColor);
+  UniformLinear(p->skyHorizon, RenderSettings::skyHorizonColor);
+  UniformLinear(p->skyGround, RenderSettings::groundColor);
+  glUniform1i(p->pointCount, u.pointCount);
+  if (u.pointCount) {
+    glUniform4fv(p->pointPos, u.pointCount, u.pointPos);
+    glUniform3fv(p->pointColor, u.pointCount, u.pointColor);
+  }
+  p->pass = pass_;
+  return p;
+}
+
+void SceneRenderer::setMaterial(const LitProgram& p, const Material& m) {
   Color c = m.color();
-  glUniform4f(u_.color, c.r, c.g, c.b, c.a);
-  UniformLinear(u_.emission, m.GetColor("_EmissionColor"));
-  glUniform1f(u_.gloss, std::clamp(m.GetFloat("_Glossiness", 0.3f), 0.f, 1.f));
-  glUniform1f(u_.metal, std::clamp(m.GetFloat("_Metallic", 0.f), 0.f, 1.f));
-  glUniform1i(u_.unlit, m.unlit ? 1 : 0);
+  glUniform4f(p.color, c.r, c.g, c.b, c.a);
+  UniformLinear(p.emission, m.GetColor("_EmissionColor"));
+  glUniform1f(p.gloss, std::clamp(m.GetFloat("_Glossiness", 0.3f), 0.f, 1.f));
+  glUniform1f(p.metal, std::clamp(m.GetFloat("_Metallic", 0.f), 0.f, 1.f));
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, cache_.texture(m.mainTexture()));
   switch (m.blend) {
@@ -349,65 +443,52 @@ void SceneRenderer::setMaterial(const Material& m) {
   }
 }
 
-void SceneRenderer::setPointLights(const Vec3& camPos) {
+void SceneRenderer::gatherPointLights(const Vec3& camPos) {
   // The nearest to the camera, as many as the quality allows (at most eight).
   nearLights_.clear();
   for (Light* l : RenderWorld::lights())
     if (l->type == LightType::Point && l->isActiveAndEnabled())
       nearLights_.push_back({(l->transform().position() - camPos).sqrLength(), l});
-  const size_t keep = std::min<size_t>(nearLights_.size(), static_cast<size_t>(std::clamp(QualitySettings::pixelLightCount, 0, 8)));
+  const size_t keep =
+      std::min<size_t>(nearLights_.size(), static_cast<size_t>(std::clamp(QualitySettings::pixelLightCount, 0, 8)));
   std::partial_sort(nearLights_.begin(), nearLights_.begin() + static_cast<std::ptrdiff_t>(keep), nearLights_.end(),
                     [](const auto& a, const auto& b) { return a.first < b.first; });
-  float pos[32] = {};
-  float col[24] = {};
   int pc = 0;
+  float* pos = scene_.pointPos;
+  float* col = scene_.pointColor;
   for (size_t i = 0; i < keep; ++i) {
     const Light* l = nearLights_[i].second;
     Vec3 p = l->transform().position();
-    pos[pc * 4] = p.x; pos[pc * 4 + 1] = p.y; pos[pc * 4 + 2] = p.z; pos[pc * 4 + 3] = std::max(0.01f, l->range);
-    col[pc * 3] = Linear(l->color.r) * l->intensity; col[pc * 3 + 1] = Linear(l->color.g) * l->intensity;
+    pos[pc * 4] = p.x;
+    pos[pc * 4 + 1] = p.y;
+    pos[pc * 4 + 2] = p.z;
+    pos[pc * 4 + 3] = std::max(0.01f, l->range);
+    col[pc * 3] = Linear(l->color.r) * l->intensity;
+    col[pc * 3 + 1] = Linear(l->color.g) * l->intensity;
     col[pc * 3 + 2] = Linear(l->color.b) * l->intensity;
     ++pc;
   }
-  glUniform1i(u_.pointCount, pc);
-  if (pc) {
-    glUniform4fv(u_.pointPos, pc, pos);
-    glUniform3fv(u_.pointColor, pc, col);
-  }
+  scene_.pointCount = pc;
 }
 
 void SceneRenderer::drawItems(Camera& cam, const Mat4& viewProj, const Mat4& lightViewProj, bool shadows,
                               bool blended, FrameStats& stats) {
-  glUseProgram(lit_);
-  glUniformMatrix4fv(u_.viewProj, 1, GL_FALSE, viewProj.m);
-  glUniformMatrix4fv(u_.lightViewProj, 1, GL_FALSE, lightViewProj.m);
-  Vec3 cp = cam.transform().position();
-  glUniform3f(u_.camPos, cp.x, cp.y, cp.z);
+  ++pass_;
+  scene_.viewProj = viewProj;
+  scene_.lightViewProj = lightViewProj;
+  scene_.camPos = cam.transform().position();
   Light* sun = Light::sun();
-  Vec3 toSun{0, 1, 0};
-  Color sunColor{0, 0, 0, 1};
-  float strength = 0;
+  scene_.toSun = {0, 1, 0};
+  scene_.sunColor = {0, 0, 0, 1};
+  scene_.shadowStrength = 0;
   if (sun) {
-    toSun = -(sun->transform().forward()).normalized();
+    scene_.toSun = -(sun->transform().forward()).normalized();
     float k = sun->intensity;
-    sunColor = {sun->color.r * k, sun->color.g * k, sun->color.b * k, 1};
-    strength = sun->shadowStrength;
+    scene_.sunColor = {sun->color.r * k, sun->color.g * k, sun->color.b * k, 1};
+    scene_.shadowStrength = std::clamp(sun->shadowStrength, 0.f, 1.f);
   }
-  glUniform3f(u_.sunDir, toSun.x, toSun.y, toSun.z);
-  UniformLinear(u_.sunColor, sunColor);
-  UniformLinear(u_.ambient, RenderSettings::ambientLight);
-  glUniform1i(u_.shadows, shadows ? 1 : 0);
-  glUniform1f(u_.shadowStrength, std::clamp(strength, 0.f, 1.f));
-  glUniform1i(u_.fogMode, static_cast<int>(RenderSettings::fogMode));
-  glUniform3f(u_.fogParams, RenderSettings::fogDensity, RenderSettings::fogStartDistance,
-              RenderSettings::fogEndDistance);
-  UniformLinear(u_.fogColor, RenderSettings::fogColor);
-  glUniform1f(u_.exposure, RenderSettings::exposure);
-  UniformLinear(u_.skyTop, RenderSettings::skyTopColor);
-  UniformLinear(u_.skyHorizon, RenderSettings::skyHorizonColor);
-  UniformLinear(u_.skyGround, RenderSettings::groundColor);
-  setPointLights(cp);
-  glUniform1i(u_.shadowTaps, QualitySettings::shadowSamples <= 1 ? 1 : 4);
+  scene_.taps = shadows ? (QualitySettings::shadowSamples <= 1 ? 1 : 4) : 0;
+  gatherPointLights(scene_.camPos);
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, shadowTex_);
   glEnable(GL_DEPTH_TEST);
@@ -415,7 +496,6 @@ void SceneRenderer::drawItems(Camera& cam, const Mat4& viewProj, const Mat4& lig
 
   batches_.clear();
   instanceData_.clear();
-  glUniform1i(u_.receive, 1);
   const Item* prev = nullptr;
   for (const Item* it : order_) {
     if ((it->pass != 0) != blended) continue;
@@ -461,7 +541,10 @@ void SceneRenderer::drawSky(const Mat4& invViewProj) {
   glDepthMask(GL_FALSE);
   glDisable(GL_BLEND);
   glBindVertexArray(skyVao_);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
+  {
+    DriverClock::Scope inDriver;
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+  }
   glDepthMask(GL_TRUE);
 }
 
@@ -519,18 +602,23 @@ void SceneRenderer::renderCamera(Camera& cam, GLuint screenFbo, int w, int h, Fr
   glEnable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
   switch (cam.clearFlags) {
-    case CameraClearFlags::Skybox:
+    case CameraClearFlags::Skybox: {
+      DriverClock::Scope inDriver;
       glClear(GL_DEPTH_BUFFER_BIT);
-      break;
+    } break;
     case CameraClearFlags::SolidColor: {
       const Color& c = cam.backgroundColor;
       glClearColor(c.r, c.g, c.b, c.a);
-      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      {
+        DriverClock::Scope inDriver;
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      }
       break;
     }
-    case CameraClearFlags::Depth:
+    case CameraClearFlags::Depth: {
+      DriverClock::Scope inDriver;
       glClear(GL_DEPTH_BUFFER_BIT);
-      break;
+    } break;
     case CameraClearFlags::Nothing:
       break;
   }
@@ -557,7 +645,10 @@ bool SceneRenderer::renderAll(GLuint screenFbo, int w, int h, FrameStats& stats)
         glBindFramebuffer(GL_FRAMEBUFFER, screenFbo);
         glViewport(0, 0, w, h);
         glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        {
+          DriverClock::Scope inDriver;
+          glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        }
       }
       renderCamera(*c, screenFbo, w, h, stats);
       any = true;

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/backend/sdl/gl_common.h"
@@ -53,16 +54,47 @@ class SceneRenderer {
                  FrameStats& stats);
   void drawSky(const Mat4& invViewProj);
   void drawParticlesAndTrails(Camera& cam, const Mat4& viewProj, FrameStats& stats);
-  void setMaterial(const Material& m);
+  // A variant of the lit program (see scene_shaders.cpp) and its uniforms.
+  struct LitProgram {
+    GLuint program = 0;
+    bool failed = false;  // did not compile: its draws are skipped, the error logged once
+    uint32_t pass = 0;    // the drawItems call whose scene uniforms it holds
+    GLint viewProj = -1, lightViewProj = -1, color = -1, emission = -1, gloss = -1, metal = -1, sunDir = -1,
+          sunColor = -1, ambient = -1, camPos = -1, shadowStrength = -1, fogParams = -1, fogColor = -1,
+          pointCount = -1, pointPos = -1, pointColor = -1, exposure = -1, skyTop = -1, skyHorizon = -1,
+          skyGround = -1;
+  };
+  // What every lit variant drawn in one drawItems call shares.
+  struct SceneUniforms {
+    Mat4 viewProj, lightViewProj;
+    Vec3 camPos, toSun;
+    Color sunColor;
+    float shadowStrength = 0;
+    int taps = 0;        // shadow lookups per pixel, 0 without a shadow map
+    int pointCount = 0;  // lamps in pointPos / pointColor
+    float pointPos[32] = {};
+    float pointColor[24] = {};
+  };
+  // The variant's key: its defines packed into bits.
+  uint32_t litKey(const Material& m) const;
+  LitProgram* litProgram(uint32_t key);
+  // Binds the variant for `m`; with the scene's uniforms set once per pass. Null when it
+  // cannot be drawn.
+  LitProgram* bindLit(const Material& m);
+  void setMaterial(const LitProgram& p, const Material& m);
   // The pass's instances in one upload; then its batches, as often as the pass needs them.
   void uploadInstances();
   void drawBatches(bool withMaterials, FrameStats& stats);
   bool ensureShadowMap(int size);
   void makeCloudTexture();
-  void setPointLights(const Vec3& camPos);
+  void gatherPointLights(const Vec3& camPos);
 
   GpuCache& cache_;
-  GLuint lit_ = 0, depth_ = 0, sky_ = 0, unlit_ = 0;
+  GLuint depth_ = 0, sky_ = 0, unlit_ = 0;
+  std::unordered_map<uint32_t, LitProgram> lit_;
+  SceneUniforms scene_;
+  uint32_t pass_ = 0;      // counts drawItems calls
+  std::string litError_;  // why the last lit variant did not build
   GLuint instanceVbo_ = 0, skyVao_ = 0;
   GLuint streamVao_ = 0, streamVbo_ = 0;
   GLuint shadowFbo_ = 0, shadowTex_ = 0, cloudTex_ = 0;
@@ -75,12 +107,6 @@ class SceneRenderer {
   std::vector<const Item*> order_;
   std::vector<Camera*> cameras_;
   std::vector<std::pair<float, const class Light*>> nearLights_;
-  // Uniform locations of the lit program.
-  struct {
-    GLint viewProj, lightViewProj, mainTex, shadowMap, color, emission, gloss, metal, sunDir, sunColor, ambient,
-        camPos, unlit, shadows, shadowStrength, fogMode, fogParams, fogColor, receive, pointCount, pointPos,
-        pointColor, exposure, skyTop, skyHorizon, skyGround, shadowTaps;
-  } u_{};
   // Uniform locations of the sky program.
   struct {
     GLint invViewProj, skyTop, skyHorizon, skyGround, sunDir, sunColor, exposure, clouds, cloudShift, fogMode, fogColor,

@@ -2,7 +2,18 @@
 
 namespace engine {
 
-extern const char* const kLitVs = R"(#version 330 core
+// The lit programs are built in variants, one per set of these defines, so a pixel runs only
+// the code its material and the quality preset use: a software rasteriser runs both sides of a
+// branch on a uniform, so a switch in the shader would cost as much as the feature.
+//   UNLIT          colour and emission only
+//   GLOSS          clear-coat highlights and the sky in reflection
+//   SHADOW_TAPS    0 (no shadow map), 1 (one filtered lookup) or 4 (a soft tent)
+//   POINT_LIGHTS   the lamps in uPointPos / uPointColor
+//   FOG            0 off, 1 linear, 2 exponential
+//   VERTEX_LIT     ambient, lamps and fog per vertex (the lowest preset); the sun's shadow
+//                  stays per pixel
+// kLitVs and kLitFs carry no #version line: the renderer puts it and the defines first.
+extern const char* const kLitVs = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -14,14 +25,55 @@ out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
+#if SHADOW_TAPS > 0
 out vec4 vShadow;
+#endif
+#ifdef VERTEX_LIT
+uniform vec3 uCamPos;
+uniform vec3 uSunDir;
+uniform vec3 uAmbient;
+uniform vec3 uSkyGround;
+uniform int uPointCount;
+uniform vec4 uPointPos[8];
+uniform vec3 uPointColor[8];
+uniform vec3 uFogParams;
+out vec3 vAmbient;  // linear light from the sky, the ground and the lamps
+out float vSun;     // the sun's cosine at the surface
+out float vFog;     // 1 clear .. 0 all fog
+#endif
 void main() {
   vec4 w = aModel * vec4(aPos, 1.0);
   vWorld = w.xyz;
   vNormal = mat3(aModel) * aNormal;
   vUv = aUv;
   vColor = aColor;
+#if SHADOW_TAPS > 0
   vShadow = uLightViewProj * w;
+#endif
+#ifdef VERTEX_LIT
+  vec3 n = normalize(vNormal);
+  vec3 toCam = uCamPos - w.xyz;
+  if (dot(n, toCam) < 0.0) n = -n;
+  vSun = max(dot(n, uSunDir), 0.0);
+  vec3 gndAmb = uSkyGround * 0.45 + uAmbient * 0.15;
+  vAmbient = mix(gndAmb, uAmbient, n.y * 0.5 + 0.5);
+#ifdef POINT_LIGHTS
+  for (int i = 0; i < uPointCount; ++i) {
+    vec3 d = uPointPos[i].xyz - w.xyz;
+    float dist = length(d);
+    float att = clamp(1.0 - dist / uPointPos[i].w, 0.0, 1.0);
+    vAmbient += uPointColor[i] * max(dot(n, d / max(dist, 1e-4)), 0.0) * att * att;
+  }
+#endif
+  float dist = length(toCam);
+#if FOG == 1
+  vFog = clamp((uFogParams.z - dist) / max(uFogParams.z - uFogParams.y, 1e-3), 0.0, 1.0);
+#elif FOG == 2
+  vFog = exp(-uFogParams.x * dist);
+#else
+  vFog = 1.0;
+#endif
+#endif
   gl_Position = uViewProj * w;
 }
 )";
@@ -44,12 +96,19 @@ vec3 SkyColour(vec3 d) {
 }
 )";
 
-extern const char* const kLitFs = R"(#version 330 core
+extern const char* const kLitFs = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
+#if SHADOW_TAPS > 0
 in vec4 vShadow;
+#endif
+#ifdef VERTEX_LIT
+in vec3 vAmbient;
+in float vSun;
+in float vFog;
+#endif
 out vec4 oColor;
 uniform sampler2D uMainTex;
 uniform sampler2DShadow uShadowMap;
@@ -61,12 +120,7 @@ uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 uniform vec3 uAmbient;
 uniform vec3 uCamPos;
-uniform int uUnlit;
-uniform int uShadows;
-uniform int uReceive;
-uniform int uShadowTaps;  // 1 or 4 lookups of the shadow map
 uniform float uShadowStrength;
-uniform int uFogMode;
 uniform vec3 uFogParams;
 uniform vec3 uFogColor;
 uniform int uPointCount;
@@ -80,37 +134,54 @@ uniform vec3 uSkyGround;
                      "%COLOUR%"
                      R"(
 float Shadow(float ndl) {
-  if (uShadows == 0 || uReceive == 0) return 1.0;
+#if SHADOW_TAPS == 0
+  return 1.0;
+#else
   vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-  float texel = 1.0 / float(textureSize(uShadowMap, 0).x);
   float bias = 0.0006 + 0.0015 * (1.0 - ndl);
-  float lit;
-  if (uShadowTaps == 1) {
-    // One hardware-filtered comparison: a 2x2 edge, for the lower presets.
-    lit = texture(uShadowMap, vec3(p.xy, p.z - bias));
-  } else {
-    // Four hardware-filtered comparisons half a texel apart: a tent over 3x3 texels, the soft
-    // edge of a 3x3 PCF at four lookups.
-    lit = 0.0;
-    for (int i = 0; i < 4; ++i) {
-      vec2 o = vec2((i & 1) == 0 ? -0.5 : 0.5, (i & 2) == 0 ? -0.5 : 0.5) * texel;
-      lit += texture(uShadowMap, vec3(p.xy + o, p.z - bias));
-    }
-    lit *= 0.25;
-  }
+#if SHADOW_TAPS == 1
+  // One hardware-filtered comparison: a 2x2 edge, for the lower presets.
+  float lit = texture(uShadowMap, vec3(p.xy, p.z - bias));
+#else
+  // Four hardware-filtered comparisons half a texel apart: a tent over 3x3 texels, the soft
+  // edge of a 3x3 PCF at four lookups.
+  float h = 0.5 / float(textureSize(uShadowMap, 0).x);
+  float lit = (texture(uShadowMap, vec3(p.xy + vec2(-h, -h), p.z - bias)) +
+               texture(uShadowMap, vec3(p.xy + vec2(h, -h), p.z - bias)) +
+               texture(uShadowMap, vec3(p.xy + vec2(-h, h), p.z - bias)) +
+               texture(uShadowMap, vec3(p.xy + vec2(h, h), p.z - bias))) * 0.25;
+#endif
   // Fade out at the far edge of the map instead of a hard line.
   vec2 e = abs(p.xy - 0.5) * 2.0;
   float fade = smoothstep(0.8, 1.0, max(e.x, e.y));
   return mix(mix(1.0 - uShadowStrength, 1.0, lit), 1.0, fade);
+#endif
+}
+vec3 Fog(vec3 c) {
+#if FOG == 0
+  return c;
+#else
+  float dist = length(uCamPos - vWorld);
+#if FOG == 1
+  float f = clamp((uFogParams.z - dist) / max(uFogParams.z - uFogParams.y, 1e-3), 0.0, 1.0);
+#else
+  float f = exp(-uFogParams.x * dist);
+#endif
+  return mix(uFogColor, c, f);
+#endif
 }
 void main() {
   vec4 tex = texture(uMainTex, vUv) * uColor * vColor;
-  if (uUnlit != 0) {
-    oColor = vec4(tex.rgb + uEmission, tex.a);
-    return;
-  }
+#ifdef UNLIT
+  oColor = vec4(tex.rgb + uEmission, tex.a);
+#else
   vec3 albedo = ToLinear(tex.rgb);
+  vec3 diffuse = albedo * (1.0 - 0.7 * uMetal);
+#ifdef VERTEX_LIT
+  vec3 c = diffuse * (vAmbient + uSunColor * vSun * Shadow(vSun)) + uEmission * 2.0;
+  c = mix(uFogColor, c, vFog);
+#else
   vec3 v = normalize(uCamPos - vWorld);
   vec3 n = normalize(vNormal);
   if (dot(n, v) < 0.0) n = -n;  // both sides lit, whatever the winding
@@ -121,9 +192,9 @@ void main() {
   vec3 skyAmb = uAmbient;
   vec3 gndAmb = uSkyGround * 0.45 + skyAmb * 0.15;
   vec3 ambient = mix(gndAmb, skyAmb, n.y * 0.5 + 0.5);
-  vec3 diffuse = albedo * (1.0 - 0.7 * uMetal);
   vec3 c = diffuse * (ambient + sunCol * ndl * sh);
-  if (uGloss > 0.01) {
+#ifdef GLOSS
+  {
     // Clear coat: a sharp highlight over a broad one, Schlick's Fresnel, and the sky in reflection.
     vec3 h = normalize(v + uSunDir);
     float ndh = max(dot(n, h), 0.0);
@@ -139,20 +210,20 @@ void main() {
     vec3 env = SkyColour(r);
     c += env * mix(vec3(fres), f0 + (1.0 - f0) * fres, uMetal) * uGloss * uGloss * mix(0.4, 1.0, sh);
   }
+#endif
+#ifdef POINT_LIGHTS
   for (int i = 0; i < uPointCount; ++i) {
     vec3 d = uPointPos[i].xyz - vWorld;
     float dist = length(d);
     float att = clamp(1.0 - dist / uPointPos[i].w, 0.0, 1.0);
     c += diffuse * uPointColor[i] * max(dot(n, d / max(dist, 1e-4)), 0.0) * att * att;
   }
+#endif
   c += uEmission * 2.0;
-  if (uFogMode != 0) {
-    float dist = length(uCamPos - vWorld);
-    float f = uFogMode == 1 ? clamp((uFogParams.z - dist) / max(uFogParams.z - uFogParams.y, 1e-3), 0.0, 1.0)
-                            : exp(-uFogParams.x * dist);
-    c = mix(uFogColor, c, f);
-  }
+  c = Fog(c);
+#endif
   oColor = vec4(ToneMap(c), tex.a);
+#endif
 }
 )";
 

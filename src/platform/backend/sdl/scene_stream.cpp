@@ -17,10 +17,18 @@ namespace {
 uint8_t Byte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); }
 
 void SetVert(GpuVertex& v, const Vec3& p, float u, float w, const Color& c) {
-  v.pos[0] = p.x; v.pos[1] = p.y; v.pos[2] = p.z;
-  v.normal[0] = 0; v.normal[1] = 1; v.normal[2] = 0;
-  v.uv[0] = u; v.uv[1] = w;
-  v.color[0] = Byte(c.r); v.color[1] = Byte(c.g); v.color[2] = Byte(c.b); v.color[3] = Byte(c.a);
+  v.pos[0] = p.x;
+  v.pos[1] = p.y;
+  v.pos[2] = p.z;
+  v.normal[0] = 0;
+  v.normal[1] = 1;
+  v.normal[2] = 0;
+  v.uv[0] = u;
+  v.uv[1] = w;
+  v.color[0] = Byte(c.r);
+  v.color[1] = Byte(c.g);
+  v.color[2] = Byte(c.b);
+  v.color[3] = Byte(c.a);
 }
 
 }  // namespace
@@ -39,9 +47,15 @@ void SceneRenderer::drawParticlesAndTrails(Camera& cam, const Mat4& viewProj, Fr
   glBindBuffer(GL_ARRAY_BUFFER, streamVbo_);
   auto flush = [&]() {
     if (stream_.empty()) return;
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(stream_.size() * sizeof(GpuVertex)), stream_.data(),
-                 GL_STREAM_DRAW);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(stream_.size()));
+    {
+      DriverClock::Scope inDriver;
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(stream_.size() * sizeof(GpuVertex)), stream_.data(),
+                   GL_STREAM_DRAW);
+    }
+    {
+      DriverClock::Scope inDriver;
+      glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(stream_.size()));
+    }
     stats.drawCalls += 1;
     stats.triangles += static_cast<int>(stream_.size() / 3);
     stream_.clear();

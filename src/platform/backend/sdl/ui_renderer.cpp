@@ -1,14 +1,14 @@
 #include "platform/backend/sdl/ui_renderer.h"
 
-#include <algorithm>
-#include <cmath>
-#include <fstream>
-#include <iterator>
-
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
 
 #include "platform/core/log.h"
 #include "platform/core/time.h"
@@ -61,8 +61,8 @@ const char* kRegularFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const char* kBoldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
 // Latin with its supplements, Greek, Cyrillic, and the punctuation menus use.
-const int kRanges[][2] = {{32, 126}, {160, 383}, {0x370, 0x3FF}, {0x400, 0x4FF}, {0x2010, 0x2044}, {0x20AC, 0x20AC},
-                          {0x2116, 0x2122}};
+const int kRanges[][2] = {{32, 126},        {160, 383},       {0x370, 0x3FF},  {0x400, 0x4FF},
+                          {0x2010, 0x2044}, {0x20AC, 0x20AC}, {0x2116, 0x2122}};
 constexpr int kRangeCount = sizeof(kRanges) / sizeof(kRanges[0]);
 
 uint32_t NextCodePoint(const std::string& s, size_t& i) {
@@ -117,8 +117,15 @@ bool LoadFace(const char* path, FontFace& face, stbtt_pack_context& pc, std::str
       const stbtt_packedchar& p = chars[r][static_cast<size_t>(k)];
       uint32_t cp = static_cast<uint32_t>(kRanges[r][0] + k);
       if (cp != 32 && p.x1 <= p.x0) continue;  // missing from the font
-      face.glyphs[cp] = {static_cast<float>(p.x0), static_cast<float>(p.y0), static_cast<float>(p.x1),
-                         static_cast<float>(p.y1), p.xoff, p.yoff, p.xoff2, p.yoff2, p.xadvance};
+      face.glyphs[cp] = {static_cast<float>(p.x0),
+                         static_cast<float>(p.y0),
+                         static_cast<float>(p.x1),
+                         static_cast<float>(p.y1),
+                         p.xoff,
+                         p.yoff,
+                         p.xoff2,
+                         p.yoff2,
+                         p.xadvance};
     }
   face.loaded = true;
   return true;
@@ -148,7 +155,7 @@ struct FallbackFont {
   bool map(const char* path) {
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
-    struct stat st{};
+    struct stat st {};
     if (fstat(fd, &st) == 0 && st.st_size > 0) {
       void* p = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
       if (p != MAP_FAILED) {
@@ -295,9 +302,15 @@ const Glyph* UiRenderer::lookup(const FontFace& face, uint32_t cp) const {
       glBindTexture(GL_TEXTURE_2D, curTex_);
       fb.dirty = true;
     }
-    g = {static_cast<float>(fb.shelfX), static_cast<float>(fb.shelfY), static_cast<float>(fb.shelfX + w),
-         static_cast<float>(fb.shelfY + h), static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1),
-         static_cast<float>(y1), adv * f.scale};
+    g = {static_cast<float>(fb.shelfX),
+         static_cast<float>(fb.shelfY),
+         static_cast<float>(fb.shelfX + w),
+         static_cast<float>(fb.shelfY + h),
+         static_cast<float>(x0),
+         static_cast<float>(y0),
+         static_cast<float>(x1),
+         static_cast<float>(y1),
+         adv * f.scale};
     fb.shelfX += w + 1;
     fb.shelfH = std::max(fb.shelfH, h);
     break;
@@ -326,9 +339,15 @@ float UiRenderer::measure(const std::string& s, float px, bool bold) const {
 
 void UiRenderer::flush() {
   if (verts_.empty()) return;
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts_.size() * sizeof(Vertex)), verts_.data(),
-               GL_STREAM_DRAW);
-  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(verts_.size()));
+  {
+    DriverClock::Scope inDriver;
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts_.size() * sizeof(Vertex)), verts_.data(),
+                 GL_STREAM_DRAW);
+  }
+  {
+    DriverClock::Scope inDriver;
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(verts_.size()));
+  }
   ++drawCalls_;
   verts_.clear();
 }
@@ -382,7 +401,8 @@ void UiRenderer::sliced(const Rect& r, float border, float texW, float texH, flo
   const float vs[4] = {0, border / texH, 1 - border / texH, 1};
   for (int j = 0; j < 3; ++j)
     for (int i = 0; i < 3; ++i)
-      if (xs[i + 1] > xs[i] && ys[j + 1] > ys[j]) quad(xs[i], ys[j], xs[i + 1], ys[j + 1], us[i], vs[j], us[i + 1], vs[j + 1], c);
+      if (xs[i + 1] > xs[i] && ys[j + 1] > ys[j])
+        quad(xs[i], ys[j], xs[i + 1], ys[j + 1], us[i], vs[j], us[i + 1], vs[j + 1], c);
 }
 
 namespace {
@@ -504,8 +524,10 @@ void UiRenderer::drawImage(const Image& img, const DrawItem& item) {
     start = origin[o];
     sweep = 360;
   } else if (img.fillMethod == FillMethod::Radial180) {
-    const Vec2 mid[4] = {{r.x + r.width * 0.5f, r.y}, {r.x, r.y + r.height * 0.5f},
-                         {r.x + r.width * 0.5f, r.y + r.height}, {r.x + r.width, r.y + r.height * 0.5f}};
+    const Vec2 mid[4] = {{r.x + r.width * 0.5f, r.y},
+                         {r.x, r.y + r.height * 0.5f},
+                         {r.x + r.width * 0.5f, r.y + r.height},
+                         {r.x + r.width, r.y + r.height * 0.5f}};
     const float inward[4] = {90, 0, -90, 180};  // bottom, left, top, right
     centre = mid[o];
     start = inward[o] - dir * 90;

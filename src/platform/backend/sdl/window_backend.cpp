@@ -2,13 +2,15 @@
 
 #include <SDL.h>
 #include <epoxy/gl.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <malloc.h>
 #include <thread>
-#include <time.h>
+#include <vector>
 
 #include "platform/audio/audio_source.h"
 #include "platform/backend/sdl/gl_common.h"
@@ -29,6 +31,28 @@
 namespace engine {
 
 namespace {
+// The most samples the driver stores for a colour buffer that are not more than `wanted`
+// (0: none). A preset's count is a budget of memory and fill: a driver that only stores four
+// (a software rasteriser asked for two) would spend twice what the preset allows on every
+// pixel, so it gets no multisampling rather than more.
+int SupportedSamples(int wanted) {
+  if (wanted <= 0) return 0;
+  GLint maxSamples = 0;
+  glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+  wanted = std::min(wanted, static_cast<int>(maxSamples));
+  if (wanted <= 1) return 0;
+  if (epoxy_gl_version() < 42 && !epoxy_has_gl_extension("GL_ARB_internalformat_query")) return wanted;
+  GLint n = 0;
+  glGetInternalformativ(GL_RENDERBUFFER, GL_RGBA8, GL_NUM_SAMPLE_COUNTS, 1, &n);
+  if (n <= 0) return wanted;
+  std::vector<GLint> counts(static_cast<size_t>(n));
+  glGetInternalformativ(GL_RENDERBUFFER, GL_RGBA8, GL_SAMPLES, n, counts.data());
+  int best = 0;
+  for (GLint c : counts)
+    if (c <= wanted && c > best) best = c;
+  return best > 1 ? best : 0;
+}
+
 double NowMs() {
   using namespace std::chrono;
   return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
@@ -185,6 +209,7 @@ struct WindowBackend::Impl : public RenderDevice {
   GLuint halfFbo = 0, halfColor = 0;
   GLuint resolveFbo = 0, resolveColor = 0;
   int fbW = 0, fbH = 0, fbSamples = -1;  // the window's drawable pixels, the view's samples
+  int samplesAsked = -1, samplesUsed = 0;  // the screen's multisampling and what the driver gives for it
   int sceneW = 0, sceneH = 0;            // pixels of the 3D view
   bool haveFrame = false;
 
@@ -193,14 +218,16 @@ struct WindowBackend::Impl : public RenderDevice {
   std::string pendingShot;
   FrameStats stats;
   double frameStartMs = 0;
-  int frameCounter = 0;
 
   bool ReadScreenPixels(int x, int y, int w, int h, std::vector<uint8_t>& out) override {
     if (!haveFrame || w <= 0 || h <= 0) return false;
     out.resize(static_cast<size_t>(w) * h * 4);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
+    {
+      DriverClock::Scope inDriver;
+      glReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
+    }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     // The frame is opaque whatever the blending left in alpha.
     for (size_t i = 3; i < out.size(); i += 4) out[i] = 255;
@@ -213,19 +240,23 @@ struct WindowBackend::Impl : public RenderDevice {
     return true;
   }
 
-  void ensureTargets() {
+  // True when the frame buffers were made anew.
+  bool ensureTargets() {
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window, &w, &h);
     w = std::max(1, w);
     h = std::max(1, h);
-    int samples = screen.msaa;
-    GLint maxSamples = 0;
-    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-    samples = std::clamp(samples, 0, std::max(0, static_cast<int>(maxSamples)));
+    if (screen.msaa != samplesAsked) {
+      samplesAsked = screen.msaa;
+      samplesUsed = SupportedSamples(samplesAsked);
+    }
+    const int samples = samplesUsed;
     const float scale = std::clamp(QualitySettings::renderScale, 0.5f, 1.f);
     const int sw = std::max(1, static_cast<int>(std::lround(w * scale)));
     const int sh = std::max(1, static_cast<int>(std::lround(h * scale)));
-    if (w == fbW && h == fbH && sw == sceneW && sh == sceneH && samples == fbSamples && sceneFbo) return;
+    if (w == fbW && h == fbH && sw == sceneW && sh == sceneH && samples == fbSamples && sceneFbo) return false;
+    if (samples != screen.msaa && samples != fbSamples)
+      Log::Info("Window: {0} samples of multisampling asked, {1} used (what the driver stores)", screen.msaa, samples);
     if (!sceneFbo) {
       glGenFramebuffers(1, &sceneFbo);
       glGenRenderbuffers(1, &sceneColor);
@@ -269,6 +300,7 @@ struct WindowBackend::Impl : public RenderDevice {
     sceneH = sh;
     fbSamples = samples;
     haveFrame = false;
+    return true;
   }
 
   // The 3D view into `resolveFbo` at the window's size.
@@ -277,12 +309,18 @@ struct WindowBackend::Impl : public RenderDevice {
     if (halfFbo && scaled()) {
       glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo);
       glBindFramebuffer(GL_DRAW_FRAMEBUFFER, halfFbo);
-      glBlitFramebuffer(0, 0, sceneW, sceneH, 0, 0, sceneW, sceneH, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+      {
+        DriverClock::Scope inDriver;
+        glBlitFramebuffer(0, 0, sceneW, sceneH, 0, 0, sceneW, sceneH, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+      }
       from = halfFbo;
     }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo);
-    glBlitFramebuffer(0, 0, sceneW, sceneH, 0, 0, fbW, fbH, GL_COLOR_BUFFER_BIT, scaled() ? GL_LINEAR : GL_NEAREST);
+    {
+      DriverClock::Scope inDriver;
+      glBlitFramebuffer(0, 0, sceneW, sceneH, 0, 0, fbW, fbH, GL_COLOR_BUFFER_BIT, scaled() ? GL_LINEAR : GL_NEAREST);
+    }
   }
 
   void releaseHalf() {
@@ -489,11 +527,20 @@ bool WindowBackend::pollEvents() {
         break;
       case SDL_WINDOWEVENT:
         switch (e.window.event) {
-          case SDL_WINDOWEVENT_FOCUS_GAINED: Engine::SendApplicationFocus(true); break;
-          case SDL_WINDOWEVENT_FOCUS_LOST: Engine::SendApplicationFocus(false); break;
-          case SDL_WINDOWEVENT_MINIMIZED: Engine::SendApplicationPause(true); break;
-          case SDL_WINDOWEVENT_RESTORED: Engine::SendApplicationPause(false); break;
-          default: break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED:
+            Engine::SendApplicationFocus(true);
+            break;
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+            Engine::SendApplicationFocus(false);
+            break;
+          case SDL_WINDOWEVENT_MINIMIZED:
+            Engine::SendApplicationPause(true);
+            break;
+          case SDL_WINDOWEVENT_RESTORED:
+            Engine::SendApplicationPause(false);
+            break;
+          default:
+            break;
         }
         break;
       default:
@@ -514,14 +561,25 @@ void WindowBackend::render() {
   s = FrameStats{};
   s.cpuMs = t0 - I.frameStartMs;
   if (!I.drawing) return;
-  I.ensureTargets();
+  DriverClock::TakeMs();
+  // GPU copies whose meshes and pictures are gone go before this frame uploads anything: after
+  // a scene change the old scene's buffers would otherwise sit beside the new scene's. A walk
+  // over a few hundred weak references, microseconds.
+  const bool freed = I.cache.purge() > 0;
+  const bool resized = I.ensureTargets();
+  // The driver's buffers are plain heap blocks: after a scene change or new frame buffers the
+  // freed ones leave holes the allocator keeps resident until asked to hand them back.
+  if (freed || resized) malloc_trim(0);
   bool drew = I.scene.renderAll(I.sceneFbo, I.sceneW, I.sceneH, s);
   if (drew) I.post.apply(I.sceneFbo, I.sceneW, I.sceneH, Time::unscaledDeltaTime);
   glBindFramebuffer(GL_FRAMEBUFFER, I.sceneFbo);
   if (!drew) {
     glViewport(0, 0, I.sceneW, I.sceneH);
     glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    {
+      DriverClock::Scope inDriver;
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
   }
   if (I.scaled()) {
     I.resolveScene();
@@ -534,9 +592,13 @@ void WindowBackend::render() {
   double t1 = NowMs();
   s.submitMs = t1 - t0;
   s.submitCpuMs = ThreadCpuMs() - c0;
+  s.driverMs = DriverClock::TakeMs();
   glBindFramebuffer(GL_READ_FRAMEBUFFER, I.resolveFbo);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  glBlitFramebuffer(0, 0, I.fbW, I.fbH, 0, 0, I.fbW, I.fbH, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  {
+    DriverClock::Scope inDriver;
+    glBlitFramebuffer(0, 0, I.fbW, I.fbH, 0, 0, I.fbW, I.fbH, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   I.haveFrame = true;
   if (!I.pendingShot.empty()) {
@@ -544,9 +606,11 @@ void WindowBackend::render() {
     if (!I.writeShot(I.pendingShot, error)) Log::Error("Screenshot {0}: {1}", I.pendingShot, error);
     I.pendingShot.clear();
   }
-  SDL_GL_SwapWindow(I.window);
+  {
+    DriverClock::Scope inDriver;
+    SDL_GL_SwapWindow(I.window);
+  }
   s.gpuMs = NowMs() - t1;
-  if (++I.frameCounter % 300 == 0) I.cache.purge();
 }
 
 bool WindowBackend::captureScreenshot(const std::string& path, std::string& error) {

@@ -16,7 +16,7 @@ class Screen;
 struct WindowOptions {
   int width = 1280, height = 720;  // pixels of the window (windowed)
   bool fullscreen = false;
-  int msaa = 2;                    // samples: 0 (off), 2, 4 or 8 (the middle preset's)
+  int msaa = 2;  // samples: 0 (off), 2, 4 or 8 (the middle preset's)
   bool vsync = true;
   std::string title = "Countersteer";
 };
@@ -28,10 +28,15 @@ struct FrameStats {
   double submitCpuMs = 0;  // the same on this thread's CPU clock (waits excluded), ms; with a
                            // software GL this includes the driver's vertex work
   double prepareMs = 0;    // of which: culling, sorting and batching in this code, ms
+  double driverMs = 0;     // of submitMs: wall time inside the GL calls that do the driver's work
+                           // (draws, uploads, clears, blits), ms
   double gpuMs = 0;        // resolving, copying to the window and the swap: the GPU's share, ms
+  // Our own share of the submission: culling, batching and the state calls, without the time
+  // the driver spends inside its draw and upload calls, ms.
+  double ownSubmitMs() const { return submitMs > driverMs ? submitMs - driverMs : 0; }
   int drawCalls = 0;
   int triangles = 0;
-  int culled = 0;         // renderers skipped by frustum culling
+  int culled = 0;  // renderers skipped by frustum culling
 };
 
 class WindowBackend : public Backend {
