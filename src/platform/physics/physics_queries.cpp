@@ -136,8 +136,18 @@ void PhysicsWorld::Impl::RebuildGrid() const {
   grid.offsets.clear();
   grid.ids.clear();
   for (auto& r : grid.recent) r = {};
-  // (cell, triangle) pairs, sorted once into the table below.
-  std::vector<std::pair<uint64_t, uint32_t>> entries;
+  // Sized first: a track's few hundred thousand (cell, triangle) pairs, grown by doubling, cost
+  // more in fresh pages than the sort that orders them.
+  size_t triangles = 0;
+  for (const ColliderSlot& c : colliders)
+    if (c.alive && InGrid(c) && c.meshSlot != kNone) triangles += meshes[c.meshSlot].indices.size() / 3;
+  grid.tris.reserve(triangles);
+  struct CellRange {
+    int64_t x0, x1, z0, z1;
+  };
+  std::vector<CellRange> ranges;
+  ranges.reserve(triangles);
+  size_t pairs = 0;
   for (uint32_t ci = 0; ci < colliders.size(); ++ci) {
     const ColliderSlot& c = colliders[ci];
     if (!c.alive || !InGrid(c) || c.meshSlot == kNone) continue;
@@ -154,14 +164,20 @@ void PhysicsWorld::Impl::RebuildGrid() const {
                      static_cast<size_t>(t) < m.materials.size() ? m.materials[t] : c.desc.material,
                      Vec3{std::min({a.x, b.x, d.x}) - kHair, std::min({a.y, b.y, d.y}) - kHair, std::min({a.z, b.z, d.z}) - kHair},
                      Vec3{std::max({a.x, b.x, d.x}) + kHair, std::max({a.y, b.y, d.y}) + kHair, std::max({a.z, b.z, d.z}) + kHair}};
-      uint32_t id = static_cast<uint32_t>(grid.tris.size());
       grid.tris.push_back(g);
-      float x0 = std::min({a.x, b.x, d.x}), x1 = std::max({a.x, b.x, d.x});
-      float z0 = std::min({a.z, b.z, d.z}), z1 = std::max({a.z, b.z, d.z});
-      for (int64_t x = TriangleGrid::Cell(x0); x <= TriangleGrid::Cell(x1); ++x)
-        for (int64_t z = TriangleGrid::Cell(z0); z <= TriangleGrid::Cell(z1); ++z)
-          entries.emplace_back(TriangleGrid::Key(x, z), id);
+      const CellRange r{TriangleGrid::Cell(std::min({a.x, b.x, d.x})), TriangleGrid::Cell(std::max({a.x, b.x, d.x})),
+                        TriangleGrid::Cell(std::min({a.z, b.z, d.z})), TriangleGrid::Cell(std::max({a.z, b.z, d.z}))};
+      ranges.push_back(r);
+      pairs += static_cast<size_t>((r.x1 - r.x0 + 1) * (r.z1 - r.z0 + 1));
     }
+  }
+  // (cell, triangle) pairs, sorted once into the table below.
+  std::vector<std::pair<uint64_t, uint32_t>> entries;
+  entries.reserve(pairs);
+  for (uint32_t id = 0; id < ranges.size(); ++id) {
+    const CellRange& r = ranges[id];
+    for (int64_t x = r.x0; x <= r.x1; ++x)
+      for (int64_t z = r.z0; z <= r.z1; ++z) entries.emplace_back(TriangleGrid::Key(x, z), id);
   }
   std::sort(entries.begin(), entries.end());
   grid.ids.reserve(entries.size());
