@@ -79,7 +79,7 @@ void TrackDressing::BuildScenery(const engine::TrackBuilder& builder) {
   if (engine::Transform* old = builder.transform().Find("Scenery")) engine::DestroyImmediate(old->gameObject());
   engine::GameObject* root = engine::GameObject::Create("Scenery", &builder.transform());
   root->layer = builder.gameObject()->layer;
-  TrackScenery sc = BuildTrackScenery(track);
+  TrackScenery sc = BuildTrackScenery(track, 160.f, engine::RenderDevice::current() != nullptr);
   engine::MaterialPtr looks[static_cast<int>(SceneryLook::Count)];
   int part = 0;
   for (SceneryMesh& m : sc.meshes) {

@@ -347,7 +347,7 @@ class Builder {
 
 }  // namespace
 
-TrackScenery BuildTrackScenery(const Track& track, float chunk) {
+TrackScenery BuildTrackScenery(const Track& track, float chunk, bool surroundings) {
   Builder b(track, chunk);
   if (track.centre.size() < 4) return b.Take();
   b.Road();
@@ -357,7 +357,7 @@ TrackScenery BuildTrackScenery(const Track& track, float chunk) {
   b.Barriers();
   b.Gantry();
   TrackScenery out = b.Take();
-  props::AddSurroundings(track, out, chunk);
+  if (surroundings) props::AddSurroundings(track, out, chunk);
   // Drop empty groups left by look-ups.
   out.meshes.erase(std::remove_if(out.meshes.begin(), out.meshes.end(), [](const SceneryMesh& m) { return m.empty(); }),
                    out.meshes.end());

@@ -52,8 +52,10 @@ struct TrackScenery {
   size_t triangleCount() const;
 };
 
-// Builds everything; `chunk` is the size (m) of the squares props are grouped into.
-TrackScenery BuildTrackScenery(const engine::Track& track, float chunk = 160.f);
+// Builds everything; `chunk` is the size (m) of the squares props are grouped into. Without
+// `surroundings` the land, the distant scenery and the props beyond the road are left out: they
+// only show, and a run with nothing to draw them on would build them for nobody.
+TrackScenery BuildTrackScenery(const engine::Track& track, float chunk = 160.f, bool surroundings = true);
 
 // Parts of the builder, exposed for tests.
 namespace scenery {

@@ -132,8 +132,22 @@ PhysicsWorld::Impl::RayMeets PhysicsWorld::Impl::RayMayMeetOthers(const Vec3& o,
 
 void PhysicsWorld::Impl::RebuildGrid() const {
   grid.tris.clear();
-  grid.cells.clear();
+  grid.keys.clear();
+  grid.offsets.clear();
+  grid.ids.clear();
   for (auto& r : grid.recent) r = {};
+  // Sized first: a track's few hundred thousand (cell, triangle) pairs, grown by doubling, cost
+  // more in fresh pages than the sort that orders them.
+  size_t triangles = 0;
+  for (const ColliderSlot& c : colliders)
+    if (c.alive && InGrid(c) && c.meshSlot != kNone) triangles += meshes[c.meshSlot].indices.size() / 3;
+  grid.tris.reserve(triangles);
+  struct CellRange {
+    int64_t x0, x1, z0, z1;
+  };
+  std::vector<CellRange> ranges;
+  ranges.reserve(triangles);
+  size_t pairs = 0;
   for (uint32_t ci = 0; ci < colliders.size(); ++ci) {
     const ColliderSlot& c = colliders[ci];
     if (!c.alive || !InGrid(c) || c.meshSlot == kNone) continue;
@@ -150,15 +164,31 @@ void PhysicsWorld::Impl::RebuildGrid() const {
                      static_cast<size_t>(t) < m.materials.size() ? m.materials[t] : c.desc.material,
                      Vec3{std::min({a.x, b.x, d.x}) - kHair, std::min({a.y, b.y, d.y}) - kHair, std::min({a.z, b.z, d.z}) - kHair},
                      Vec3{std::max({a.x, b.x, d.x}) + kHair, std::max({a.y, b.y, d.y}) + kHair, std::max({a.z, b.z, d.z}) + kHair}};
-      uint32_t id = static_cast<uint32_t>(grid.tris.size());
       grid.tris.push_back(g);
-      float x0 = std::min({a.x, b.x, d.x}), x1 = std::max({a.x, b.x, d.x});
-      float z0 = std::min({a.z, b.z, d.z}), z1 = std::max({a.z, b.z, d.z});
-      for (int64_t x = TriangleGrid::Cell(x0); x <= TriangleGrid::Cell(x1); ++x)
-        for (int64_t z = TriangleGrid::Cell(z0); z <= TriangleGrid::Cell(z1); ++z)
-          grid.cells[TriangleGrid::Key(x, z)].push_back(id);
+      const CellRange r{TriangleGrid::Cell(std::min({a.x, b.x, d.x})), TriangleGrid::Cell(std::max({a.x, b.x, d.x})),
+                        TriangleGrid::Cell(std::min({a.z, b.z, d.z})), TriangleGrid::Cell(std::max({a.z, b.z, d.z}))};
+      ranges.push_back(r);
+      pairs += static_cast<size_t>((r.x1 - r.x0 + 1) * (r.z1 - r.z0 + 1));
     }
   }
+  // (cell, triangle) pairs, sorted once into the table below.
+  std::vector<std::pair<uint64_t, uint32_t>> entries;
+  entries.reserve(pairs);
+  for (uint32_t id = 0; id < ranges.size(); ++id) {
+    const CellRange& r = ranges[id];
+    for (int64_t x = r.x0; x <= r.x1; ++x)
+      for (int64_t z = r.z0; z <= r.z1; ++z) entries.emplace_back(TriangleGrid::Key(x, z), id);
+  }
+  std::sort(entries.begin(), entries.end());
+  grid.ids.reserve(entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (i == 0 || entries[i].first != entries[i - 1].first) {
+      grid.keys.push_back(entries[i].first);
+      grid.offsets.push_back(static_cast<uint32_t>(i));
+    }
+    grid.ids.push_back(entries[i].second);
+  }
+  grid.offsets.push_back(static_cast<uint32_t>(entries.size()));
   grid.stamp.assign(grid.tris.size(), 0);
   grid.stampNow = 0;
   grid.dirty = false;
@@ -176,9 +206,9 @@ int PhysicsWorld::Impl::GridRay(const Vec3& o, const Vec3& dir, float maxDist, f
   const Vec3 segLo{std::min(o.x, end.x), std::min(o.y, end.y), std::min(o.z, end.z)};
   const Vec3 segHi{std::max(o.x, end.x), std::max(o.y, end.y), std::max(o.z, end.z)};
   auto testCell = [&](int64_t x, int64_t z) {
-    const std::vector<uint32_t>* ids = grid.Find(x, z);
-    if (!ids) return;
-    for (uint32_t id : *ids) {
+    const TriangleGrid::Span cell = grid.Find(x, z);
+    for (const uint32_t* it = cell.begin; it != cell.end; ++it) {
+      const uint32_t id = *it;
       if (grid.stamp[id] == grid.stampNow) continue;
       grid.stamp[id] = grid.stampNow;
       const GridTriangle& g = grid.tris[id];

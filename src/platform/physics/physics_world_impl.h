@@ -107,30 +107,43 @@ struct PhysicsWorld::Impl {
   struct TriangleGrid {
     static constexpr float kCell = 4.f;
     std::vector<GridTriangle> tris;
-    std::unordered_map<uint64_t, std::vector<uint32_t>> cells;
+    // The cells as one sorted table: a track's tens of thousands of cells would otherwise cost
+    // a hash node and a growing vector each when a race loads. Cell i's triangles are
+    // ids[offsets[i] .. offsets[i + 1]), in ascending id.
+    std::vector<uint64_t> keys;      // sorted
+    std::vector<uint32_t> offsets;   // keys.size() + 1 entries
+    std::vector<uint32_t> ids;
     std::vector<uint32_t> stamp;
     uint32_t stampNow = 0;
     bool dirty = false;
     static int64_t Cell(float v) { return static_cast<int64_t>(std::floor(v / kCell)); }
     static uint64_t Key(int64_t x, int64_t z) { return (static_cast<uint64_t>(x) << 32) ^ static_cast<uint32_t>(z); }
+    struct Span {
+      const uint32_t* begin = nullptr;
+      const uint32_t* end = nullptr;
+    };
     // The cells last looked up: a car's four wheel rays, step after step, ask for the same one
-    // or two, and a hash lookup in tens of thousands of cells misses the cache each time.
+    // or two, and a search among tens of thousands of cells misses the cache each time.
     struct Recent {
       bool known = false;  // every key is some cell's (~0 is the one at (-1, -1))
       uint64_t key = 0;
-      const std::vector<uint32_t>* ids = nullptr;  // null: an empty cell
+      Span cell;  // empty: no triangle there
     };
     Recent recent[8];
-    const std::vector<uint32_t>* Find(int64_t x, int64_t z) {
+    Span Find(int64_t x, int64_t z) {
       const uint64_t key = Key(x, z);
       Recent& r = recent[(static_cast<uint64_t>(x) * 3 + static_cast<uint64_t>(z)) & 7];
       if (!r.known || r.key != key) {
-        auto it = cells.find(key);
+        auto it = std::lower_bound(keys.begin(), keys.end(), key);
         r.known = true;
         r.key = key;
-        r.ids = it == cells.end() ? nullptr : &it->second;
+        r.cell = {};
+        if (it != keys.end() && *it == key) {
+          const size_t i = static_cast<size_t>(it - keys.begin());
+          r.cell = {ids.data() + offsets[i], ids.data() + offsets[i + 1]};
+        }
       }
-      return r.ids;
+      return r.cell;
     }
   };
   mutable TriangleGrid grid;

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <fcntl.h>
+#include <cerrno>
 #include <unistd.h>
 
 #include <algorithm>
@@ -77,6 +78,8 @@ struct KeyValueStore::Impl {
   KeySet dirty;           // keys written or deleted since the last Save
   bool clearAll = false;  // DeleteAll since the last Save: the file's rows go first
   bool readOnly = false;  // opened to look only: Save() refuses pending changes
+  bool unsynced = false;  // commits since the last Flush() that a power cut could still undo
+  bool fresh = false;     // the file did not exist before this opening, nor a copy of it
 
   ~Impl() { Close(); }  // statements must be finalized before the connection closes
 
@@ -165,6 +168,34 @@ struct KeyValueStore::Impl {
     return LoadRows(error);
   }
 
+  // PRAGMA user_version; -1 when it cannot be read.
+  int UserVersion() const {
+    Statement version;
+    if (!version.Prepare(db, "PRAGMA user_version") || sqlite3_step(version.get()) != SQLITE_ROW) return -1;
+    return sqlite3_column_int(version.get(), 0);
+  }
+
+  // Syncs the log of commits made since the last sync, so they survive a power cut.
+  bool Flush(std::string* error) {
+    if (path.empty() || !unsynced) return true;
+    std::filesystem::path wal = path;
+    wal += "-wal";
+    const int fd = ::open(wal.c_str(), O_RDONLY | O_CLOEXEC);
+    // No log: the last connection checkpointed it into the file, which SQLite synced then.
+    if (fd < 0 && errno == ENOENT) {
+      unsynced = false;
+      return true;
+    }
+    const bool ok = fd >= 0 && ::fdatasync(fd) == 0;
+    if (fd >= 0) ::close(fd);
+    if (!ok) {
+      if (error) *error = "cannot sync " + wal.string();
+      return false;
+    }
+    unsynced = false;
+    return true;
+  }
+
   // Opens the file, sets the journal up, creates the table and reads every row.
   // Returns the SQLite result code of the first failure (SQLITE_OK when all went well).
   int OpenAndLoad(std::string* error) {
@@ -188,22 +219,38 @@ struct KeyValueStore::Impl {
     }
     // Another process (the prefs tool) may hold the write lock for a moment.
     sqlite3_busy_timeout(db, 2000);
-    // WAL keeps the previous commit intact while the next one is written; FULL syncs the log
-    // at every commit so a completed Save() survives a power cut, not only a killed process.
-    const char* setup =
-        "PRAGMA journal_mode=WAL;"
-        "PRAGMA synchronous=FULL;"
-        "PRAGMA secure_delete=ON;"
-        "CREATE TABLE IF NOT EXISTS entries("
-        "  key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID;";
+    // WAL keeps the previous commit intact while the next one is written. NORMAL leaves the
+    // sync of the log to checkpoints and to Flush(): a commit is in the file system at once, so
+    // a killed process loses nothing, and the several saves of one results screen or menu cost
+    // one sync instead of one each. Set before WAL so a new file's first write syncs less too.
+    // A store made just now holds nothing a power cut could lose: it is set up without syncs
+    // (a torn one fails the check at the next start and is replaced by an empty one, as it was).
+    const char* setup = fresh ? "PRAGMA synchronous=OFF;"
+                                "PRAGMA journal_mode=WAL;"
+                                "PRAGMA secure_delete=ON;"
+                              : "PRAGMA synchronous=NORMAL;"
+                                "PRAGMA journal_mode=WAL;"
+                                "PRAGMA secure_delete=ON;";
     char* message = nullptr;
     rc = sqlite3_exec(db, setup, nullptr, nullptr, &message);
+    if (rc == SQLITE_OK && UserVersion() != kSchemaVersion) {
+      // A new store: the table and its version in one commit. An existing one is not written
+      // at open at all.
+      const std::string create =
+          "BEGIN;"
+          "CREATE TABLE IF NOT EXISTS entries("
+          "  key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID;"
+          "PRAGMA user_version=" + std::to_string(kSchemaVersion) + ";"
+          "COMMIT;";
+      rc = sqlite3_exec(db, create.c_str(), nullptr, nullptr, &message);
+      if (rc != SQLITE_OK) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    if (rc == SQLITE_OK && fresh) rc = sqlite3_exec(db, "PRAGMA synchronous=NORMAL;", nullptr, nullptr, &message);
     if (rc != SQLITE_OK) {
       if (error) *error = std::string("cannot set the store up: ") + (message ? message : sqlite3_errmsg(db));
       sqlite3_free(message);
       return rc;
     }
-    sqlite3_exec(db, ("PRAGMA user_version=" + std::to_string(kSchemaVersion)).c_str(), nullptr, nullptr, nullptr);
     rc = LoadRows(error);
     if (rc != SQLITE_OK) return rc;
     if (!upsert.Prepare(db,
@@ -261,6 +308,9 @@ struct KeyValueStore::Impl {
     eraseAll.Finalize();
     if (db) sqlite3_close(db);
     db = nullptr;
+    // The last connection's close checkpoints the log into the file and syncs both; one that
+    // cannot (the prefs tool has the file open) leaves the log behind, synced here.
+    Flush(nullptr);
     values.clear();
   }
 
@@ -380,6 +430,9 @@ std::unique_ptr<KeyValueStore> KeyValueStore::Open(const std::filesystem::path& 
   impl->path = folder / kFileName;
   std::filesystem::path backup = impl->path;
   backup += kBackupSuffix;
+  // A store made just now, with no copy beside it, holds nothing a copy could save.
+  const bool fresh = !std::filesystem::exists(impl->path, ec) && !std::filesystem::exists(backup, ec);
+  impl->fresh = fresh;
   MakeStorePrivate(impl->path);
   std::string why;
   int rc = impl->OpenAndLoad(&why);
@@ -411,6 +464,7 @@ std::unique_ptr<KeyValueStore> KeyValueStore::Open(const std::filesystem::path& 
     sqlite3_close(good);
     if (warning) *warning = note;
     MakeStorePrivate(impl->path);
+    impl->fresh = false;
     why.clear();
     rc = impl->OpenAndLoad(&why);
   }
@@ -420,7 +474,7 @@ std::unique_ptr<KeyValueStore> KeyValueStore::Open(const std::filesystem::path& 
   }
   // A store that passed its check is the new last good copy (a restored one is that copy already).
   std::string copyError;
-  if (!restored && !CopyDatabase(impl->db, backup, &copyError) && warning)
+  if (!restored && !fresh && !CopyDatabase(impl->db, backup, &copyError) && warning)
     *warning += (warning->empty() ? "" : "; ") + copyError;
   if (error) error->clear();
   return std::unique_ptr<KeyValueStore>(new KeyValueStore(std::move(impl)));
@@ -525,7 +579,13 @@ bool KeyValueStore::Save(std::string* error) {
   }
   m.dirty.clear();
   m.clearAll = false;
+  m.unsynced = true;
   return true;
+}
+
+bool KeyValueStore::Flush(std::string* error) {
+  if (error) error->clear();
+  return impl_->Flush(error);
 }
 
 bool KeyValueStore::HasPendingChanges() const { return !impl_->dirty.empty() || impl_->clearAll; }

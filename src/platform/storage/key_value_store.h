@@ -1,8 +1,9 @@
 // The persistent key-value store of int32, float and string values under string keys.
 //
 // Writes land in memory at once and are readable at once; they reach the disk together, in one
-// SQLite transaction, on Save() and when the store is closed. A crash or kill at any moment
-// leaves the state of the last completed Save() on disk (WAL journal, synchronous commits).
+// SQLite transaction, on Save() and when the store is closed. A crash or kill of the process at
+// any moment leaves the state of the last completed Save() on disk (WAL journal); a power cut
+// leaves that of the last Flush() or close, and never a half-written Save().
 // One key holds one value of one kind: setting another kind replaces it, and reading it as
 // another kind yields the default. Not thread-safe: the game uses it from the main thread.
 #pragma once
@@ -79,6 +80,10 @@ class KeyValueStore {
   // reaches the disk, the changes stay pending for the next try and *error says why.
   bool Save(std::string* error = nullptr);
   bool HasPendingChanges() const;
+  // Syncs the commits of every Save() since the last Flush() to the disk in one go (one
+  // fdatasync however many saves there were), so they also survive a power cut. Closing the
+  // store flushes too.
+  bool Flush(std::string* error = nullptr);
 
   // Every entry, sorted by key.
   std::vector<StoredEntry> Entries() const;

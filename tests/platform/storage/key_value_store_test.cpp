@@ -175,6 +175,25 @@ TEST_F(KeyValueStoreTest, ADamagedStoreComesBackFromTheLastGoodCopy) {
   EXPECT_GE(files, 4) << "store, journal, copy, the damaged file";
 }
 
+// Opening must not commit anything of its own (each commit is a write and, flushed, a sync), and
+// a flush after several saves keeps them all.
+TEST_F(KeyValueStoreTest, OpeningWritesNothingAndFlushKeepsEverySave) {
+  {
+    auto store = OpenStore();
+    for (int i = 0; i < 3; ++i) {
+      store->SetInt("k" + std::to_string(i), i + 1);
+      ASSERT_TRUE(store->Save());
+    }
+    std::string error;
+    EXPECT_TRUE(store->Flush(&error)) << error;
+    EXPECT_TRUE(store->Flush(&error)) << "nothing left to sync is no error: " << error;
+  }
+  auto store = OpenStore();
+  const fs::path wal = dir_ / (std::string(KeyValueStore::kFileName) + "-wal");
+  EXPECT_TRUE(!fs::exists(wal) || fs::file_size(wal) == 0) << "an existing store was written at open";
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(store->GetInt("k" + std::to_string(i)), i + 1);
+}
+
 TEST_F(KeyValueStoreTest, UnusableFolderIsAnError) {
   fs::create_directories(dir_);
   std::ofstream(dir_ / "file") << "x";

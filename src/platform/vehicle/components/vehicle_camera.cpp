@@ -40,7 +40,7 @@ VehicleController* VehicleCamera::controller() const {
       tagged_ = c;
       return c;
     }
-  auto all = VehicleController::All();
+  const auto& all = VehicleController::All();
   return all.empty() ? nullptr : all.front();
 }
 

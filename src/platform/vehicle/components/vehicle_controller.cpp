@@ -225,7 +225,7 @@ void VehicleController::Teleport(const Vec3& position, const Quat& rotation) {
   if (Rigidbody* rb = rigidbody_.get()) rb->PushTransform();
 }
 
-std::vector<VehicleController*> VehicleController::All() { return Registry(); }
+const std::vector<VehicleController*>& VehicleController::All() { return Registry(); }
 
 void VehicleController::AddInputSource(Component* source) {
   if (!source) return;

@@ -83,8 +83,10 @@ class VehicleController : public Component {
   // The car model while the component is enabled on an active object; null otherwise.
   Car* car() const { return car_.get(); }
   Rigidbody* rigidbody() const;
-  // Every controller enabled on an active object, in creation order.
-  static std::vector<VehicleController*> All();
+  // Every controller enabled on an active object, in creation order. A reference: the HUD and
+  // the skid marks ask every frame. It changes when a car is built or destroyed, so do not keep
+  // it across either.
+  static const std::vector<VehicleController*>& All();
 
   void AddInputSource(Component* source);
   void RemoveInputSource(Component* source);

@@ -25,7 +25,7 @@ void VehicleDashboard::OnDestroy() {
 
 VehicleController* VehicleDashboard::controller() const {
   if (VehicleController* c = target.get()) return c;
-  auto all = VehicleController::All();
+  const auto& all = VehicleController::All();
   return all.empty() ? nullptr : all.front();
 }
 

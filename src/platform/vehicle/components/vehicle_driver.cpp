@@ -44,7 +44,7 @@ void VehicleDriver::Attach() {
   if (!c)
     if (GameObject* p = FindWithTag("Player")) c = p->GetComponent<VehicleController>();
   if (!c) {
-    auto all = VehicleController::All();
+    const auto& all = VehicleController::All();
     if (!all.empty()) c = all.front();
   }
   if (c == target_.get()) return;
