@@ -274,8 +274,10 @@ void MyPlayerPrefs::DeleteAll() {
 }
 
 void MyPlayerPrefs::Save() {
+  // The game saves at the moments a player would hate to lose (a purchase, a race paid out), so
+  // each save is also synced: one fdatasync of the journal, and a power cut keeps it too.
   std::string error;
-  if (!Store().Save(&error)) S().Problem("save store: " + error);
+  if (!Store().Save(&error) || !Store().Flush(&error)) S().Problem("save store: " + error);
 }
 
 bool MyPlayerPrefs::MovePasswordToSecureStore() {
