@@ -8,6 +8,7 @@ Outputs (left in the tree; rerun after changing this file):
   content/resources/Online/OnlineResults.json  the online block of the results screen: the run
                                                against the ghost, the new position
   content/resources/Online/Pics/Platform_*.png the leaderboard's platform icons
+  content/resources/Online/PilotPanel.json     restyled in place (its layout is hand-made)
   content/locale/<language>.json               the "Online." captions, in every table
 
 Laid out on the 1920x1080 reference canvas in the garage's look (tools/garage_ui.py). Python 3
@@ -352,19 +353,22 @@ def player_card(name, y, local):
              F_LABEL - 4, color=MUTED, upper=True),
         obj("CarPic", rect((10, 12), (120, 72), "bottom-left", (0, 0)),
             [image("#FFFFFF", raycast=False, preserveAspect=True)]),
-        text("Name", rect((142, -36), (130, 36), "top-left", (0, 1)), "", F_BODY, bold=True, key=False),
+        # Clear of the position at the card's right.
+        text("Name", rect((142, -36), (110, 36), "top-left", (0, 1)), "", F_BODY, bold=True, key=False),
         text("BestCaption", rect((142, -76), (64, 28), "top-left", (0, 1)), "Online.Best", F_LABEL - 4, color=MUTED,
              upper=True),
         text("Scores", rect((206, -76), (110, 28), "top-left", (0, 1)), "", F_LABEL, color=ACCENT, bold=True,
              key=False),
         text("Credits", rect((142, -108), (120, 28), "top-left", (0, 1)), "", F_LABEL - 2, color=MUTED, key=False),
+        # The won or lost badge sits above the position, level with "you" or "ghost": the rows
+        # below take the card's width.
         text("Position", rect((-14, -36), (56, 36), "top-right", (1, 1)), "", F_VALUE - 10, "MiddleRight", TEXT,
              bold=True, key=False),
-        obj(badge_win, rect((-14, 14), (96, 32), "bottom-right", (1, 0)), [image(OK_GREEN, raycast=False)],
-            [text("Label", rect((0, 0), (96, 32)), "Online.Won", F_LABEL - 4, "MiddleCenter", "#FFFFFF", bold=True,
+        obj(badge_win, rect((-14, -8), (96, 26), "top-right", (1, 1)), [image(OK_GREEN, raycast=False)],
+            [text("Label", rect((0, 0), (96, 26)), "Online.Won", F_LABEL - 4, "MiddleCenter", "#FFFFFF", bold=True,
                   upper=True)], active=False),
-        obj(badge_lose, rect((-14, 14), (96, 32), "bottom-right", (1, 0)), [image(DANGER, raycast=False)],
-            [text("Label", rect((0, 0), (96, 32)), "Online.Lost", F_LABEL - 4, "MiddleCenter", "#FFFFFF", bold=True,
+        obj(badge_lose, rect((-14, -8), (96, 26), "top-right", (1, 1)), [image(DANGER, raycast=False)],
+            [text("Label", rect((0, 0), (96, 26)), "Online.Lost", F_LABEL - 4, "MiddleCenter", "#FFFFFF", bold=True,
                   upper=True)], active=False)])
 
 
@@ -425,6 +429,58 @@ def texts():
             f.write("\n")
 
 
+def pilot_panel_look():
+    """Puts the pilot panel (laid out by hand in content/resources/Online/PilotPanel.json) in the
+    garage's look: glass, muted captions, the garage's button colours with amber for logging in."""
+    from garage_ui import ACCENT_COLORS, BTN_COLORS
+    path = os.path.join(ONLINE, "PilotPanel.json")
+    with open(path, encoding="utf-8") as f:
+        doc = json.load(f)
+
+    def comps(node, kind):
+        return [c for c in node.get("components", []) if c.get("type") == kind]
+
+    def walk(node, parent=None):
+        name = node.get("name")
+        for c in comps(node, "Image"):
+            if comps(node, "Button"):
+                accent = name == "BtnLogin"
+                c["color"] = "#FFFFFF"
+                comps(node, "Button")[0]["colors"] = ACCENT_COLORS if accent else BTN_COLORS
+                for label in node.get("children", []):
+                    for t in comps(label, "Text"):
+                        t.update({"color": "#15181C" if accent else TEXT, "bold": True, "raycastTarget": False})
+                        t["fontSize"] = min(t.get("fontSize", F_BODY), F_LABEL + 2)
+                    for lt in comps(label, "LocalTxt"):
+                        lt["ToUpper"] = True
+            elif comps(node, "InputField"):
+                c["color"] = TILE
+            elif name == "PilotPanel":
+                c["color"] = GLASS
+            elif name == "AccountBox":
+                c["color"] = GLASS_DARK
+        if not comps(node, "Button") and parent is not None:
+            for t in comps(node, "Text"):
+                if name == "Caption":
+                    t.update({"color": MUTED, "fontSize": F_LABEL - 2})
+                    for lt in comps(node, "LocalTxt"):
+                        lt["ToUpper"] = True
+                elif name in ("Offline", "NameError"):
+                    t["color"] = DANGER
+                elif name == "PilotName":
+                    t.update({"color": TEXT, "bold": True, "fontSize": F_BODY + 4})
+        for ch in node.get("children", []):
+            walk(ch, node)
+        # A light frame like the garage's glass; added once.
+        if name in ("PilotPanel", "AccountBox") and not any(ch.get("name") == "Edge_T" for ch in node["children"]):
+            node["children"] = border() + node["children"]
+
+    walk(doc)
+    with open(path, "w", encoding="utf-8") as f:
+        json.dump(doc, f, indent=1, ensure_ascii=False)
+        f.write("\n")
+
+
 def main():
     platform_icons()
     arrow("Up", True, OK_GREEN)
@@ -432,6 +488,7 @@ def main():
     write(os.path.join(ONLINE, "OnlineScreen.json"), online_screen())
     write(os.path.join(ONLINE, "OnlineEvent.json"), event_card())
     write(os.path.join(ONLINE, "OnlineResults.json"), online_results())
+    pilot_panel_look()
     texts()
 
 
