@@ -8,7 +8,8 @@ Outputs (left in the tree; rerun after changing this file):
   content/resources/Online/OnlineResults.json  the online block of the results screen: the run
                                                against the ghost, the new position
   content/resources/Online/Pics/Platform_*.png the leaderboard's platform icons
-  content/resources/Online/PilotPanel.json     restyled in place (its layout is hand-made)
+  content/resources/Online/PilotPanel.json,    the pilot panel and the account box, restyled in
+    RegisterPanel.json                         place (their layout is hand-made)
   content/locale/<language>.json               the "Online." captions, in every table
 
 Laid out on the 1920x1080 reference canvas in the garage's look (tools/garage_ui.py). Python 3
@@ -429,11 +430,12 @@ def texts():
             f.write("\n")
 
 
-def pilot_panel_look():
-    """Puts the pilot panel (laid out by hand in content/resources/Online/PilotPanel.json) in the
-    garage's look: glass, muted captions, the garage's button colours with amber for logging in."""
+def garage_look(file, accent, glass):
+    """Puts a panel laid out by hand (content/resources/Online/<file>) in the garage's look:
+    glass with a light frame, muted captions, the garage's button colours, amber for the
+    buttons named in `accent`. `glass` names the panels that take the glass. Idempotent."""
     from garage_ui import ACCENT_COLORS, BTN_COLORS
-    path = os.path.join(ONLINE, "PilotPanel.json")
+    path = os.path.join(ONLINE, file)
     with open(path, encoding="utf-8") as f:
         doc = json.load(f)
 
@@ -444,35 +446,36 @@ def pilot_panel_look():
         name = node.get("name")
         for c in comps(node, "Image"):
             if comps(node, "Button"):
-                accent = name == "BtnLogin"
+                lit = name in accent
                 c["color"] = "#FFFFFF"
-                comps(node, "Button")[0]["colors"] = ACCENT_COLORS if accent else BTN_COLORS
+                comps(node, "Button")[0]["colors"] = ACCENT_COLORS if lit else BTN_COLORS
                 for label in node.get("children", []):
                     for t in comps(label, "Text"):
-                        t.update({"color": "#15181C" if accent else TEXT, "bold": True, "raycastTarget": False})
-                        t["fontSize"] = min(t.get("fontSize", F_BODY), F_LABEL + 2)
+                        t.update({"color": "#15181C" if lit else TEXT, "bold": True, "raycastTarget": False})
+                        t["fontSize"] = min(t.get("fontSize", F_BODY), F_BODY + 2)
                     for lt in comps(label, "LocalTxt"):
                         lt["ToUpper"] = True
             elif comps(node, "InputField"):
                 c["color"] = TILE
-            elif name == "PilotPanel":
-                c["color"] = GLASS
-            elif name == "AccountBox":
-                c["color"] = GLASS_DARK
+            elif name in glass:
+                c["color"] = GLASS_DARK if parent is not None else GLASS
         if not comps(node, "Button") and parent is not None:
             for t in comps(node, "Text"):
-                if name == "Caption":
-                    t.update({"color": MUTED, "fontSize": F_LABEL - 2})
+                if name == "Caption" or (name.endswith("Label") and name != "Label"):
+                    t.update({"color": MUTED, "fontSize": min(t.get("fontSize", F_LABEL), F_LABEL)})
                     for lt in comps(node, "LocalTxt"):
                         lt["ToUpper"] = True
                 elif name in ("Offline", "NameError"):
                     t["color"] = DANGER
                 elif name == "PilotName":
                     t.update({"color": TEXT, "bold": True, "fontSize": F_BODY + 4})
+                elif name == "Title":
+                    t.update({"color": TEXT, "bold": True})
+                    for lt in comps(node, "LocalTxt"):
+                        lt["ToUpper"] = True
         for ch in node.get("children", []):
             walk(ch, node)
-        # A light frame like the garage's glass; added once.
-        if name in ("PilotPanel", "AccountBox") and not any(ch.get("name") == "Edge_T" for ch in node["children"]):
+        if name in glass and not any(ch.get("name") == "Edge_T" for ch in node["children"]):
             node["children"] = border() + node["children"]
 
     walk(doc)
@@ -488,7 +491,8 @@ def main():
     write(os.path.join(ONLINE, "OnlineScreen.json"), online_screen())
     write(os.path.join(ONLINE, "OnlineEvent.json"), event_card())
     write(os.path.join(ONLINE, "OnlineResults.json"), online_results())
-    pilot_panel_look()
+    garage_look("PilotPanel.json", {"BtnLogin"}, {"PilotPanel", "AccountBox"})
+    garage_look("RegisterPanel.json", {"BtnRegister", "BtnLogin", "BtnRestore"}, {"Box"})
     texts()
 
 
