@@ -345,9 +345,8 @@ def layout(hud):
 
 
 # Screens whose panels take the same dark glass with rounded corners (their buttons get the
-# renderer's button style already).
-PANEL_SCREENS = ["Race/PausePanel.json", "Events/ChallengeSetup.json",
-                 "Events/Results.json", "Events/ResultsOnline.json", "Events/RestrictionPanel.json"]
+# renderer's button style already). The briefing and results are in the garage's square glass.
+PANEL_SCREENS = ["Race/PausePanel.json", "Events/RestrictionPanel.json"]
 
 
 def style_panels(node):

@@ -8,6 +8,8 @@ Outputs (left in the tree; rerun after changing this file):
   content/resources/Online/OnlineResults.json  the online block of the results screen: the run
                                                against the ghost, the new position
   content/resources/Online/Pics/Platform_*.png the leaderboard's platform icons
+  content/resources/Online/PilotPanel.json,    the pilot panel and the account box, restyled in
+    RegisterPanel.json                         place (their layout is hand-made)
   content/locale/<language>.json               the "Online." captions, in every table
 
 Laid out on the 1920x1080 reference canvas in the garage's look (tools/garage_ui.py). Python 3
@@ -352,19 +354,22 @@ def player_card(name, y, local):
              F_LABEL - 4, color=MUTED, upper=True),
         obj("CarPic", rect((10, 12), (120, 72), "bottom-left", (0, 0)),
             [image("#FFFFFF", raycast=False, preserveAspect=True)]),
-        text("Name", rect((142, -36), (130, 36), "top-left", (0, 1)), "", F_BODY, bold=True, key=False),
+        # Clear of the position at the card's right.
+        text("Name", rect((142, -36), (110, 36), "top-left", (0, 1)), "", F_BODY, bold=True, key=False),
         text("BestCaption", rect((142, -76), (64, 28), "top-left", (0, 1)), "Online.Best", F_LABEL - 4, color=MUTED,
              upper=True),
         text("Scores", rect((206, -76), (110, 28), "top-left", (0, 1)), "", F_LABEL, color=ACCENT, bold=True,
              key=False),
         text("Credits", rect((142, -108), (120, 28), "top-left", (0, 1)), "", F_LABEL - 2, color=MUTED, key=False),
+        # The won or lost badge sits above the position, level with "you" or "ghost": the rows
+        # below take the card's width.
         text("Position", rect((-14, -36), (56, 36), "top-right", (1, 1)), "", F_VALUE - 10, "MiddleRight", TEXT,
              bold=True, key=False),
-        obj(badge_win, rect((-14, 14), (96, 32), "bottom-right", (1, 0)), [image(OK_GREEN, raycast=False)],
-            [text("Label", rect((0, 0), (96, 32)), "Online.Won", F_LABEL - 4, "MiddleCenter", "#FFFFFF", bold=True,
+        obj(badge_win, rect((-14, -8), (96, 26), "top-right", (1, 1)), [image(OK_GREEN, raycast=False)],
+            [text("Label", rect((0, 0), (96, 26)), "Online.Won", F_LABEL - 4, "MiddleCenter", "#FFFFFF", bold=True,
                   upper=True)], active=False),
-        obj(badge_lose, rect((-14, 14), (96, 32), "bottom-right", (1, 0)), [image(DANGER, raycast=False)],
-            [text("Label", rect((0, 0), (96, 32)), "Online.Lost", F_LABEL - 4, "MiddleCenter", "#FFFFFF", bold=True,
+        obj(badge_lose, rect((-14, -8), (96, 26), "top-right", (1, 1)), [image(DANGER, raycast=False)],
+            [text("Label", rect((0, 0), (96, 26)), "Online.Lost", F_LABEL - 4, "MiddleCenter", "#FFFFFF", bold=True,
                   upper=True)], active=False)])
 
 
@@ -425,6 +430,60 @@ def texts():
             f.write("\n")
 
 
+def garage_look(file, accent, glass):
+    """Puts a panel laid out by hand (content/resources/Online/<file>) in the garage's look:
+    glass with a light frame, muted captions, the garage's button colours, amber for the
+    buttons named in `accent`. `glass` names the panels that take the glass. Idempotent."""
+    from garage_ui import ACCENT_COLORS, BTN_COLORS
+    path = os.path.join(ONLINE, file)
+    with open(path, encoding="utf-8") as f:
+        doc = json.load(f)
+
+    def comps(node, kind):
+        return [c for c in node.get("components", []) if c.get("type") == kind]
+
+    def walk(node, parent=None):
+        name = node.get("name")
+        for c in comps(node, "Image"):
+            if comps(node, "Button"):
+                lit = name in accent
+                c["color"] = "#FFFFFF"
+                comps(node, "Button")[0]["colors"] = ACCENT_COLORS if lit else BTN_COLORS
+                for label in node.get("children", []):
+                    for t in comps(label, "Text"):
+                        t.update({"color": "#15181C" if lit else TEXT, "bold": True, "raycastTarget": False})
+                        t["fontSize"] = min(t.get("fontSize", F_BODY), F_BODY + 2)
+                    for lt in comps(label, "LocalTxt"):
+                        lt["ToUpper"] = True
+            elif comps(node, "InputField"):
+                c["color"] = TILE
+            elif name in glass:
+                c["color"] = GLASS_DARK if parent is not None else GLASS
+        if not comps(node, "Button") and parent is not None:
+            for t in comps(node, "Text"):
+                if name == "Caption" or (name.endswith("Label") and name != "Label"):
+                    t.update({"color": MUTED, "fontSize": min(t.get("fontSize", F_LABEL), F_LABEL)})
+                    for lt in comps(node, "LocalTxt"):
+                        lt["ToUpper"] = True
+                elif name in ("Offline", "NameError"):
+                    t["color"] = DANGER
+                elif name == "PilotName":
+                    t.update({"color": TEXT, "bold": True, "fontSize": F_BODY + 4})
+                elif name == "Title":
+                    t.update({"color": TEXT, "bold": True})
+                    for lt in comps(node, "LocalTxt"):
+                        lt["ToUpper"] = True
+        for ch in node.get("children", []):
+            walk(ch, node)
+        if name in glass and not any(ch.get("name") == "Edge_T" for ch in node["children"]):
+            node["children"] = border() + node["children"]
+
+    walk(doc)
+    with open(path, "w", encoding="utf-8") as f:
+        json.dump(doc, f, indent=1, ensure_ascii=False)
+        f.write("\n")
+
+
 def main():
     platform_icons()
     arrow("Up", True, OK_GREEN)
@@ -432,6 +491,8 @@ def main():
     write(os.path.join(ONLINE, "OnlineScreen.json"), online_screen())
     write(os.path.join(ONLINE, "OnlineEvent.json"), event_card())
     write(os.path.join(ONLINE, "OnlineResults.json"), online_results())
+    garage_look("PilotPanel.json", {"BtnLogin"}, {"PilotPanel", "AccountBox"})
+    garage_look("RegisterPanel.json", {"BtnRegister", "BtnLogin", "BtnRestore"}, {"Box"})
     texts()
 
 

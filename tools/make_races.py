@@ -9,6 +9,10 @@ Outputs (left in the tree, rerun after changing this file):
   content/scenes/layout_<race>_<tier>.json   tier scenes: cone gates loaded over the track
   content/resources/Events/Pics/*.png        race title and button pictures, the win picture
 
+`make_races.py --briefing` writes only the briefing (with the replay layer's ghost switch) and
+the two results screens, in the garage's look (tools/garage_ui.py); make_texts.py and make_hud.py
+then run over them, in that order.
+
 Balance, in short: a career is a block of ten races; targets, time limits, laps and prizes grow
 along a career and from one career to the next, and within a race from Easy to Hard. Lap races
 run on closed circuits only, with a time budget from the circuit's length.
@@ -18,6 +22,9 @@ import json
 import math
 import os
 
+import sys
+
+import garage_ui as ui
 from png_writer import write_png
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
@@ -265,30 +272,62 @@ def write(path, data):
 
 # --- templates ----------------------------------------------------------------------------------
 
+# The briefing is in the garage's look: glass panels, tiles, amber for the way forward.
+BRIEF_W = 1560          # the block's width in canvas units; fits a 4:3 screen (1663 units wide)
+STAGE_W, STAGE_H = 350, 560
+BRIEF_H = 820           # the block's height: heading, the tiles, the buttons
+SIDE_W = 440            # the restrictions or allowed cars, left of the tiers
+SIDE_H = 460            # their height: seven cars; the ghost switch goes under it
+
+
+def top_left(pos, size):
+    return ui.rect(pos, size, "top-left", (0, 1))
+
+
+def stage_row(name, y, caption, value, w):
+    """A caption over the tile's left, its figure at the right (the figure is the code's)."""
+    return ui.obj(name, top_left((0, y), (w, 48)), [], [
+        ui.text("Caption", top_left((24, 0), (w / 2 - 24, 48)), caption, ui.F_LABEL, "MiddleLeft", ui.MUTED,
+                upper=True),
+        ui.text("Value", top_left((w / 2, 0), (w / 2 - 24, 48)), value, ui.F_BODY + 4, "MiddleRight", ui.TEXT,
+                bold=True, key=False)])
+
+
 def stage_panel(i):
-    w, h = 380, 560
+    w, h = STAGE_W, STAGE_H
     p = "Stages/Stage_%d/" % i
+    target = stage_row("Target", -96, "UI.Target", "0", w)["children"]
+    target[0]["name"], target[1]["name"] = "ScoreCaption", "Score"
+    target[1]["components"][0]["color"] = ui.ACCENT
+    for t in target:
+        t["rect"]["pos"][1] -= 96
     children = [
-        panel("Active", (0, 0), (w + 16, h + 16), "#F0C04038"),
-        text("Name", (0, 240), (360, 60), TIERS[i], 40),
-        text("ScoreCaption", (-90, 160), (180, 40), "Target", 24, "MiddleLeft"),
-        text("Score", (90, 160), (180, 40), "0", 28, "MiddleRight"),
-        panel("Time", (0, 100), (360, 44), "#00000000", [
-            text("Caption", (-90, 0), (180, 40), "Time", 24, "MiddleLeft"),
-            text("Value", (90, 0), (180, 40), "00:00:00", 28, "MiddleRight")]),
-        panel("Laps", (0, 40), (360, 44), "#00000000", [
-            text("Caption", (-90, 0), (180, 40), "Laps", 24, "MiddleLeft"),
-            text("Value", (90, 0), (180, 40), "0", 28, "MiddleRight")]),
-        panel("Prize", (0, -20), (360, 44), "#00000000", [
-            text("Caption", (-90, 0), (180, 40), "Prize", 24, "MiddleLeft"),
-            text("Value", (90, 0), (180, 40), "0", 28, "MiddleRight")]),
-        panel("DubbleCredits", (0, -20), (360, 44), "#2E7D32", [
-            text("Label", (0, 0), (360, 44), "x2 CR", 28)], active=False),
-        text("Secret", (0, -90), (360, 44), "", 26, color="#FFD54F"),
-        # Below the tier's name; the word sits under the figures (labels draw over any veil).
-        panel("Lock", (0, -30), (w, h - 60), "#000000B0", [text("Label", (0, -150), (w, 60), "LOCKED", 40)]),
-        panel("UnLock", (0, -250), (40, 40), "#00000000"),
-        text("Cup", (0, -200), (360, 50), "WON", 34, color="#FFD54F"),
+        # The chosen tier: an amber frame (the tile's own focus tint stays the pad's).
+        ui.obj("Active", ui.rect((0, 0), (0, 0), "stretch"), [], ui.border(6, ui.ACCENT)),
+        ui.text("Name", top_left((24, -24), (w - 48, 56)), "Tier." + TIERS[i], ui.F_VALUE - 4, "MiddleLeft",
+                ui.TEXT, bold=True, upper=True),
+        ui.obj("Rule", top_left((24, -88), (w - 48, 2)), [ui.image(ui.BORDER, raycast=False)]),
+    ] + target + [
+        # The prize (or the badge in its place) under the target; the rows a tier may leave out
+        # come last, so a hidden one leaves no hole between the others.
+        stage_row("Prize", -152, "UI.Prize", "0", w),
+        stage_row("Time", -208, "UI.Time", "00:00:00", w),
+        stage_row("Laps", -264, "UI.Laps", "0", w),
+        ui.obj("DubbleCredits", top_left((24, -156), (w - 48, 40)), [ui.image(ui.ACCENT, raycast=False)], [
+            ui.text("Label", ui.rect((0, 0), (w - 60, 40)), "UI.DoubleCredits", ui.F_LABEL, "MiddleCenter",
+                    "#15181C", bold=True, upper=True)], active=False),
+        ui.text("Secret", top_left((24, -330), (w - 48, 60)), "", ui.F_LABEL, "MiddleLeft", ui.ACCENT, key=False),
+        ui.obj("Cup", top_left((24, -(h - 96)), (w - 48, 60)), [], [
+            ui.obj("Mark", ui.rect((0, 0), (28, 28), "left", (0, 0.5)), [ui.image(ui.ACCENT, raycast=False)]),
+            ui.text("Label", ui.rect((44, 0), (w - 92, 60), "left", (0, 0.5)), "UI.Won", ui.F_BODY, "MiddleLeft",
+                    ui.ACCENT, bold=True, upper=True)]),
+        ui.obj("UnLock", ui.rect((0, 0), (1, 1)), []),
+        # Over the figures: a locked tier shows them dimmed, with the word low on the tile.
+        ui.obj("Lock", ui.rect((0, 0), (0, 0), "stretch"), [ui.image("#05070AB8")], [
+            ui.obj("Icon", ui.rect((0, 150), (64, 64), "bottom", (0.5, 0.5)),
+                   [ui.image("#FFFFFF", "Garage/Pics/Lock", raycast=False, preserveAspect=True)]),
+            ui.text("Label", ui.rect((0, 80), (w - 40, 50), "bottom", (0.5, 0.5)), "UI.Locked", ui.F_BODY + 2,
+                    "MiddleCenter", ui.TEXT, bold=True, upper=True)]),
     ]
     comp = {"type": "StagePnl", "Idx": i,
             "ScoreTxt": {"ref": p + "Score"}, "TimeTxt": {"ref": p + "Time/Value"},
@@ -298,24 +337,90 @@ def stage_panel(i):
             "ActiveObj": {"ref": p + "Active"}, "LapsObj": {"ref": p + "Laps"},
             "TimeObj": {"ref": p + "Time"}, "PrizObj": {"ref": p + "Prize"},
             "DubbleCreditsObj": {"ref": p + "DubbleCredits"}, "CupObj": {"ref": p + "Cup"}}
-    return panel("Stage_%d" % i, (-200 + 420 * i, 40), (w, h), "#1E1E1EE0", children,
-                 [comp, {"type": "Button", "onClick": [call(p.rstrip("/"), "StagePnl.BtnClick")]}])
+    x = SIDE_W + 20 + (STAGE_W + 20) * i
+    return ui.obj("Stage_%d" % i, top_left((x, -120), (w, h)),
+                  [ui.image("#FFFFFF"), comp,
+                   {"type": "Button", "onClick": [call(p.rstrip("/"), "StagePnl.BtnClick")], "colors": ui.TILE_COLORS}],
+                  children + ui.border())
+
+
+def ghost_switch():
+    """The replay layer's switch for racing the best ghost, which it adds to the briefing: a tile
+    under the restrictions, level with the tiers' bottom edge."""
+    h = 72
+    x, y = -BRIEF_W / 2 + SIDE_W / 2, BRIEF_H / 2 - 120 - STAGE_H + h / 2
+    return ui.obj("GhostSwitch", ui.rect((x, y), (SIDE_W, h)), [
+        ui.image("#FFFFFF"),
+        {"type": "Toggle", "isOn": False, "graphic": {"ref": "GhostSwitch/Check/Mark", "component": "Image"},
+         # Off without a best run on the tier: then a dim tile, not a light one.
+         "colors": dict(ui.TILE_COLORS, disabledColor="#1B222990")},
+        {"type": "GhostToggle", "Switch": {"ref": "GhostSwitch", "component": "Toggle"},
+         "Info": {"ref": "GhostSwitch/Info", "component": "Text"}}], [
+        ui.obj("Check", ui.rect((-SIDE_W / 2 + 40, 0), (40, 40)), [ui.image("#0B0F14", raycast=False)],
+               ui.border(2, ui.MUTED) + [ui.obj("Mark", ui.rect((0, 0), (24, 24)), [ui.image(ui.ACCENT, raycast=False)])]),
+        ui.text("Label", ui.rect((40, 14), (SIDE_W - 120, 30)), "Ghost.Toggle", ui.F_LABEL + 2, "MiddleLeft", ui.TEXT,
+                bold=True),
+        ui.text("Info", ui.rect((40, -16), (SIDE_W - 120, 26)), "", ui.F_LABEL - 3, "MiddleLeft", ui.MUTED,
+                key=False)] + ui.border())
 
 
 def briefing():
-    restrictions = [("Country", "Origin"), ("CarType", "Drive"), ("CarAspiration", "Aspiration"), ("CarEra", "Era")]
-    cond = [text("Header", (0, 170), (460, 50), "Restrictions", 32)]
+    restrictions = [("Country", "UI.Origin"), ("CarType", "UI.Drive"), ("CarAspiration", "UI.Aspiration"),
+                    ("CarEra", "UI.Era")]
+    cond = [ui.text("Header", top_left((24, -20), (SIDE_W - 48, 56)), "UI.Restrictions", ui.F_BODY + 4,
+                    "MiddleLeft", ui.TEXT, bold=True, upper=True)]
     for k, (name, label) in enumerate(restrictions):
-        y = 100 - 70 * k
-        cond.append(text(name + "Caption", (-110, y), (220, 50), label, 26, "MiddleLeft"))
-        cond.append(text(name, (110, y), (220, 50), "Any", 28, "MiddleRight"))
-    cars = [text("Header", (0, 170), (460, 50), "Allowed cars", 32),
-            {"name": "CarImg", "rect": rect((0, 100), (220, 45)), "components": [{"type": "Image"}]}]
+        y = -100 - 64 * k
+        cond.append(ui.text(name + "Caption", top_left((24, y), (SIDE_W / 2 - 24, 48)), label, ui.F_LABEL,
+                            "MiddleLeft", ui.MUTED, upper=True))
+        cond.append(ui.text(name, top_left((SIDE_W / 2, y), (SIDE_W / 2 - 24, 48)), "Any", ui.F_BODY + 2,
+                            "MiddleRight", ui.TEXT, bold=True))
+    cars = [ui.text("Header", top_left((24, -20), (SIDE_W - 48, 56)), "UI.AllowedCars", ui.F_BODY + 4,
+                    "MiddleLeft", ui.TEXT, bold=True, upper=True),
+            # The code stacks one clone per allowed car, 50 units apart, from here down.
+            ui.obj("CarImg", top_left((24, -100), (220, 45)), [ui.image("#FFFFFF", raycast=False,
+                                                                        preserveAspect=True)])]
+    # Laid out in a block centred on the screen; its children stay the screen's own (scripts and
+    # checks reach them as ChallengeSetup/Title, ChallengeSetup/Stages/Stage_0 and so on).
+    def at(x, y, size, pivot=(0, 1)):
+        return ui.rect((-BRIEF_W / 2 + x, BRIEF_H / 2 + y), size, None, pivot)
+    children = [
+        ui.text("Title", at(0, 0, (BRIEF_W - 460, 70)), "", ui.F_TITLE, "MiddleLeft", ui.TEXT, bold=True,
+                key=False),
+        ui.text("Caption", at(0, -72, (BRIEF_W - 460, 40)), "UI.ChooseTier", ui.F_LABEL, "MiddleLeft", ui.MUTED,
+                upper=True),
+        ui.obj("TitleImg", at(BRIEF_W, 0, (264, 100), (1, 1)),
+               [ui.image("#FFFFFF", raycast=False, preserveAspect=True)]),
+        ui.panel("Conditions", at(0, -120, (SIDE_W, SIDE_H)), cond),
+        ui.panel("Cars", at(0, -120, (SIDE_W, SIDE_H)), cars),
+        ui.obj("Stages", at(0, 0, (BRIEF_W, BRIEF_H)), [], [stage_panel(i) for i in range(3)]),
+        ui.button("BtnExit", at(0, -BRIEF_H, (260, 76), (0, 0)), "UI.Back",
+                  [call("ChallengeSetup", "ChallengeSetup.Exit")]),
+        ui.button("BtnGarage", at(280, -BRIEF_H, (260, 76), (0, 0)), "UI.Garage",
+                  [call("ChallengeSetup", "ChallengeSetup.Garage")]),
+        ui.button("BtnStart", at(BRIEF_W, -BRIEF_H, (360, 76), (1, 0)), "UI.Start",
+                  [call("ChallengeSetup", "ChallengeSetup.StartLevel")], ui.F_BODY + 4, accent=True),
+    ]
+    # Along the bottom row a pad moves along the row: the nearest widget to the right of Garage
+    # would be a tier. Up goes back to the tiers.
+    def nav(up, left, right):
+        n = {"mode": "Explicit", "selectOnUp": {"ref": "Stages/" + up, "component": "Button"}}
+        if left:
+            n["selectOnLeft"] = {"ref": left, "component": "Button"}
+        if right:
+            n["selectOnRight"] = {"ref": right, "component": "Button"}
+        return n
+    for b in children:
+        if b["name"] in ("BtnExit", "BtnGarage", "BtnStart"):
+            left, right = {"BtnExit": (None, "BtnGarage"), "BtnGarage": ("BtnExit", "BtnStart"),
+                           "BtnStart": ("BtnGarage", None)}[b["name"]]
+            button_comp = next(c for c in b["components"] if c["type"] == "Button")
+            button_comp["navigation"] = nav("Stage_2" if b["name"] == "BtnStart" else "Stage_0", left, right)
     return {
         "name": "ChallengeSetup",
         "rect": {"anchor": "stretch"},
         "components": [
-            {"type": "Image", "color": "#101418F0"},
+            {"type": "Image", "color": "#0B0F14F2"},
             {"type": "ChallengeSetup",
              "TitleTxt": {"ref": "Title"}, "TitleImg": {"ref": "TitleImg"},
              "Stages": [{"ref": "Stages/Stage_%d" % i} for i in range(3)],
@@ -324,18 +429,7 @@ def briefing():
              "CarImg": {"ref": "Cars/CarImg"}, "ConditionsObj": {"ref": "Conditions"}, "CarObj": {"ref": "Cars"},
              "RestrictionPref": {"res": "Events/RestrictionPanel"}},
         ],
-        "children": [
-            text("Title", (0, 430), (1600, 90), "", 56),
-            {"name": "TitleImg", "rect": rect((-650, 300), (420, 160)), "components": [{"type": "Image"}]},
-            panel("Conditions", (-650, -40), (480, 420), "#00000060", cond),
-            panel("Cars", (-650, -40), (480, 420), "#00000060", cars),
-            {"name": "Stages", "rect": rect((0, 0), (10, 10)),
-             "children": [stage_panel(i) for i in range(3)]},
-            button("BtnStart", (650, -400), (360, 100), "Start", [call("ChallengeSetup", "ChallengeSetup.StartLevel")], 38,
-                   "#2E7D32"),
-            button("BtnGarage", (200, -400), (360, 100), "Garage", [call("ChallengeSetup", "ChallengeSetup.Garage")]),
-            button("BtnExit", (-250, -400), (360, 100), "Back", [call("ChallengeSetup", "ChallengeSetup.Exit")]),
-        ],
+        "children": children,
     }
 
 
@@ -362,33 +456,44 @@ def results(online):
             "WinObj": {"ref": "Win"}, "LoseObj": {"ref": "Lose"}, "WinPref": "Events/Pics/Win",
             "SecretCarTxt": {"ref": "Win/SecretCar"}, "TitlePic": {"ref": "TitlePic"},
             "WinSound": {"ref": "Sounds/WinSound"}, "LoseSound": {"ref": "Sounds/LoseSound"}}
+    def row(name, y, caption, value, colour):
+        return [ui.text(name + "Caption", ui.rect((-190, y), (340, 60)), caption, ui.F_BODY, "MiddleLeft", ui.MUTED,
+                        upper=True),
+                ui.text(name, ui.rect((190, y), (340, 60)), value, ui.F_VALUE, "MiddleRight", colour, bold=True,
+                        key=False)]
+    buttons = [("BtnRestart", "Restart", "RaceFinish.Restart"), ("BtnExit", "Menu", "RaceFinish.Exit"),
+               ("BtnGarage", "Garage", "RaceFinish.Garage"), ("BtnReplay", "Replay", "RaceFinish.Replay")]
+    # The centre column stays within 440 units of the middle: the online block takes the right
+    # edge, and a 4:3 screen is 1663 units wide.
     children = [
-        text("Title", (0, 420), (1600, 90), "", 60),
-        {"name": "TitlePic", "rect": rect((0, 290), (420, 140)), "components": [{"type": "Image"}]},
-        text("ScoreCaption", (-250, 150), (400, 60), "Score", 32, "MiddleLeft"),
-        text("Score", (250, 150), (400, 60), "0", 40, "MiddleRight"),
-        text("CreditsCaption", (-250, 70), (400, 60), "Credits", 32, "MiddleLeft"),
-        text("Credits", (250, 70), (400, 60), "0", 40, "MiddleRight"),
-        text("TimeCaption", (-250, -10), (400, 60), "Time", 32, "MiddleLeft"),
-        text("Time", (250, -10), (400, 60), "00:00:00", 40, "MiddleRight"),
-        panel("Win", (0, -110), (900, 110), "#2E7D3280", [
-            text("Label", (0, 20), (900, 60), "Challenge complete", 40),
-            text("SecretCar", (0, -30), (900, 40), "A secret car joins your garage!", 28, color="#FFD54F")]),
-        panel("Lose", (0, -110), (900, 110), "#B71C1C80", [text("Label", (0, 0), (900, 60), "Try again", 40)],
-              active=False),
+        ui.text("Title", ui.rect((0, 400), (1200, 80)), "", ui.F_TITLE + 4, "MiddleCenter", ui.TEXT, bold=True,
+                key=False),
+        # Hidden until the race's picture is set: an empty image draws as a white block.
+        {"name": "TitlePic", "rect": rect((0, 290), (420, 140)),
+         "components": [{"type": "Image", "preserveAspect": True, "raycastTarget": False}], "active": False},
+        ui.panel("Card", ui.rect((0, 70), (820, 260)), [], color=ui.GLASS),
+    ] + row("Score", 150, "Score", "0", ui.ACCENT) + row("Credits", 70, "Credits", "0", ui.TEXT) + \
+        row("Time", -10, "Time", "00:00:00", ui.TEXT) + [
+        ui.panel("Win", ui.rect((0, -150), (820, 120)), [
+            ui.obj("Bar", ui.rect((0, 0), (8, 0), "left-stretch", (0, 0.5)), [ui.image(ui.ACCENT, raycast=False)]),
+            ui.text("Label", ui.rect((0, 22), (760, 56)), "Challenge complete", ui.F_VALUE - 4, "MiddleCenter",
+                    ui.ACCENT, bold=True, upper=True),
+            ui.text("SecretCar", ui.rect((0, -30), (760, 40)), "A secret car joins your garage!", ui.F_BODY,
+                    "MiddleCenter", ui.TEXT)], color=ui.GLASS),
+        ui.panel("Lose", ui.rect((0, -150), (820, 120)), [
+            ui.obj("Bar", ui.rect((0, 0), (8, 0), "left-stretch", (0, 0.5)), [ui.image(ui.DANGER, raycast=False)]),
+            ui.text("Label", ui.rect((0, 0), (760, 56)), "Try again", ui.F_VALUE - 4, "MiddleCenter", ui.TEXT,
+                    bold=True, upper=True)], color=ui.GLASS, active=False),
         {"name": "Sounds", "children": [sound("WinSound", "Win"), sound("LoseSound", "Lose")]},
-        button("BtnRestart", (-600, -400), (340, 100), "Restart", [call(name, "RaceFinish.Restart")]),
-        button("BtnExit", (-200, -400), (340, 100), "Menu", [call(name, "RaceFinish.Exit")]),
-        button("BtnGarage", (200, -400), (340, 100), "Garage", [call(name, "RaceFinish.Garage")]),
-        button("BtnReplay", (600, -400), (340, 100), "Replay", [call(name, "RaceFinish.Replay")]),
-    ]
+    ] + [ui.button(b, ui.rect((-480 + 320 * k, -400), (300, 76)), label, [call(name, method)])
+         for k, (b, label, method) in enumerate(buttons)]
     if online:
         # The run against the ghost and the new position: the online screens' block
         # (tools/make_online.py).
         children.append({"template": "Online/OnlineResults"})
     # Exactly the screen: a stretched rect keeps its size as the margin it adds.
     return {"name": name, "rect": {"anchor": "stretch", "pos": [0, 0], "size": [0, 0]},
-            "components": [{"type": "Image", "color": "#000000C8"}, comp], "children": children}
+            "components": [{"type": "Image", "color": "#0B0F14D0"}, comp], "children": children}
 
 
 def loading():
@@ -514,6 +619,13 @@ def pictures(races):
 
 
 def main():
+    if sys.argv[1:] == ["--briefing"]:
+        # The briefing and results alone: the rest of this output is edited further by later tools.
+        write(os.path.join(EVENTS, "ChallengeSetup.json"), briefing())
+        ui.write(os.path.join(RES, "Replay", "GhostSwitch.json"), ghost_switch())
+        write(os.path.join(EVENTS, "Results.json"), results(False))
+        write(os.path.join(EVENTS, "ResultsOnline.json"), results(True))
+        return
     tracks = load_tracks()
     ids = list(range(1, 41)) + EVENT_RACES + PRO_SETS[0] + PRO_SETS[1]
     races = [race_record(i, tracks) for i in ids]

@@ -64,6 +64,8 @@ TEXTS = {
     "UI.DoubleCredits": ("x2 CR", "x2 CR", "x2 CR", "x2 CR", "x2 CR", "x2 CR", "x2 CR", "x2 CR", "x2 CR", "x2 CR", "x2 CR"),
     "UI.Locked": ("LOCKED", "Locked", "Gesperrt", "Verrouillé", "Bloqueado", "Закрыто", "ロック中", "잠김", "未解锁", "未解鎖",
                   "ล็อกอยู่"),
+    "UI.ChooseTier": ("Pick a tier", "Pick a tier", "Wähle eine Stufe", "Choisissez un niveau", "Elige un nivel",
+                      "Выберите уровень", "難易度を選択", "난이도 선택", "选择难度", "選擇難度", "เลือกระดับ"),
     "UI.Won": ("WON", "Won", "Gewonnen", "Gagné", "Ganado", "Пройдено", "クリア", "우승", "已获胜", "已獲勝", "ชนะแล้ว"),
     "UI.Credits": ("Credits", "Credits", "Credits", "Crédits", "Créditos", "Кредиты", "クレジット", "크레딧", "金币", "金幣",
                    "เครดิต"),

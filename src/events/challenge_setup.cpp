@@ -15,6 +15,7 @@
 #include "platform/core/objects.h"
 #include "platform/scene/describe.h"
 #include "platform/ui/animator.h"
+#include "platform/ui/event_system.h"
 #include "platform/ui/graphic.h"
 
 using engine::GameObject;
@@ -118,6 +119,10 @@ void ChallengeSetup::Start() {
   CarFilter::CarIdFilters = Race.CarIdFilters;
 
   SetCurentStage(0);
+  // A pad or keyboard player lands on the chosen tier, not on whatever lies under the race
+  // list's button (the way back is right below the list).
+  if (engine::EventSystem* es = engine::EventSystem::current(); es && !Stages.empty())
+    if (StagePnl* first = Stages[0].get()) es->SetSelectedGameObject(first->gameObject());
 
   SetText(CountryTxt, GameEnvironment::LocalText(OriginName(Race.OriginFilter)));
   // Classes read in the player's language (the data's codes are no words); "Any" too.

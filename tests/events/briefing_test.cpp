@@ -416,5 +416,21 @@ TEST_F(BriefingTest, GarageButtonsOpenTheCarBrowserWithTheFilterOn) {
   EXPECT_EQ(FindObjectOfType<RestrictionPnl>(true), nullptr);
 }
 
+TEST_F(BriefingTest, EveryRowFitsTheScreenAtEverySize) {
+  // Every row a tier can show at once, won, under a long title.
+  RaceSetup r = ThreeTiers(912);
+  r.Title = "A race title as long as the catalogue's longest";
+  for (RaceChallenge& t : r.Complicacy) t.Laps = 3, t.SecretCarId = 13, t.Credits = 123456;
+  r.Complicacy[0].Credits = 0;  // the double-credits badge instead of the prize
+  r.OriginFilter = CarOrigin::Japan;
+  AddRace(r);
+  for (const char* tier : {"", "_Normal", "_Hard"})
+    MyPlayerPrefs::SetInt(std::string("Challenge_912") + tier + "_Complete_state", 1);
+  ChallengeSetup* b = Open(912);
+  ASSERT_TRUE(Shown(Stage(b, 2), "Cup"));
+  ASSERT_TRUE(Shown(Stage(b, 0), "DubbleCredits"));
+  ExpectLaidOutAtThreeSizes(b->gameObject(), 40);
+}
+
 }  // namespace
 }  // namespace eventstest

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "cars/car_manager.h"
 #include "cars/game_manager.h"
@@ -14,6 +17,7 @@
 #include "platform/core/objects.h"
 #include "platform/scene/resources.h"
 #include "platform/ui/graphic.h"
+#include "platform/ui/selectable.h"
 #include "support/game_scene.h"
 
 namespace eventstest {
@@ -79,6 +83,44 @@ class EventsTest : public cstest::GameSceneTest {
     GameObject* g = Child(root, path);
     return g && g->activeSelf();
   }
+
+  // At 16:9 in two sizes and at 4:3: every shown text and button of `root` lies on the screen
+  // and no two shown texts overlap (from the layout, not from pixels). Leaves the screen at
+  // 1280x720.
+  static void ExpectLaidOutAtThreeSizes(GameObject* root, size_t minTexts);
 };
+
+inline void EventsTest::ExpectLaidOutAtThreeSizes(GameObject* root, size_t minTexts) {
+  auto overlap = [](const Rect& a, const Rect& b) {
+    float w = std::min(a.x + a.width, b.x + b.width) - std::max(a.x, b.x);
+    float h = std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
+    return w > 0.5f && h > 0.5f;
+  };
+  for (auto [w, hgt] : {std::pair{1280, 720}, std::pair{1920, 1080}, std::pair{1024, 768}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(hgt));
+    Display::width = w;
+    Display::height = hgt;
+    std::vector<RectTransform*> onScreen;
+    std::vector<Text*> texts;
+    for (Text* t : root->GetComponentsInChildren<Text>(false))
+      if (t->isActiveAndEnabled() && !t->text.empty()) texts.push_back(t);
+    EXPECT_GE(texts.size(), minTexts);
+    for (Text* t : texts) onScreen.push_back(t->gameObject()->rectTransform());
+    for (Selectable* s : root->GetComponentsInChildren<Selectable>(false))
+      if (s->isActiveAndEnabled()) onScreen.push_back(s->gameObject()->rectTransform());
+    for (RectTransform* r : onScreen) {
+      Rect a = r->screenRect();
+      const std::string path = r->gameObject()->path();
+      EXPECT_TRUE(a.x >= -0.5f && a.y >= -0.5f && a.x + a.width <= w + 0.5f && a.y + a.height <= hgt + 0.5f)
+          << path << " leaves the screen";
+    }
+    for (size_t i = 0; i < texts.size(); ++i)
+      for (size_t j = i + 1; j < texts.size(); ++j)
+        EXPECT_FALSE(overlap(texts[i]->screenRect(), texts[j]->screenRect()))
+            << texts[i]->gameObject()->path() << " overlaps " << texts[j]->gameObject()->path();
+  }
+  Display::width = 1280;
+  Display::height = 720;
+}
 
 }  // namespace eventstest

@@ -259,5 +259,18 @@ TEST_F(ResultsTest, ClosingTheScreenRestartsTheClockAndTheSound) {
   EXPECT_FLOAT_EQ(AudioListener::volume, 0.4f);
 }
 
+TEST_F(ResultsTest, BothScreensFitTheScreenAtEverySize) {
+  for (const char* pref : {"Events/Results", "Events/ResultsOnline"}) {
+    SCOPED_TRACE(pref);
+    Ran(RaceChallengetype::Easy, 1234567, 1000, 123456, true, 3599.f);
+    RaceFinish* f = Open(pref);
+    // The win with a car, as the longest texts the screen takes.
+    Child(f->gameObject(), "Win/SecretCar")->SetActive(true);
+    ExpectLaidOutAtThreeSizes(f->gameObject(), 8);
+    Destroy(f->gameObject());
+    h.frame();
+  }
+}
+
 }  // namespace
 }  // namespace eventstest
