@@ -160,6 +160,21 @@ int RunAccount(const AppOptions& opt) {
   return code;
 }
 
+// Lets the results screen settle for a second of frames, then writes the next drawn frame as PNG.
+// Empty on success, else why not.
+static std::string ShootResults(const std::string& path) {
+  Backend* backend = Engine::backend();
+  if (!backend || backend->headless()) return "--screenshot needs a window";
+  for (int i = 0; i < 60; ++i) Engine::Frame(1.0 / 60.0);
+  std::error_code ec;
+  std::filesystem::remove(path, ec);
+  std::string error;
+  if (!backend->captureScreenshot(path, error)) return "screenshot " + path + ": " + error;
+  Engine::Frame(1.0 / 60.0);  // the capture is written as this frame is drawn
+  if (!std::filesystem::exists(path, ec)) return "screenshot " + path + ": not written (see the log)";
+  return {};
+}
+
 bool StartGameMode(const AppOptions& opt, bool windowed, int& exitCode) {
   // Headless frames would otherwise run far ahead of the network and time requests out at once.
   if (!windowed) Http::SetWaitPerPoll(16);
@@ -229,6 +244,9 @@ bool StartGameMode(const AppOptions& opt, bool windowed, int& exitCode) {
     std::string saveError;
     auto atResults = [&] {
       if (!opt.saveGhost.empty()) SaveGhostOption(opt.saveGhost, saveError);
+      // In a window, --screenshot pictures the results screen: the race runs its own frames to
+      // the end, so the frame loop that takes other screenshots never runs.
+      if (!opt.screenshot.empty() && saveError.empty()) saveError = ShootResults(opt.screenshot);
     };
     exitCode = RunAutoplayRace(opt.race, opt.tier.empty() ? "Easy" : opt.tier, json, atResults);
     if (exitCode == 0 && !saveError.empty()) {

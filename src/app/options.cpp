@@ -35,7 +35,7 @@ const char* UsageText() {
          "  --watch USERID        with --online: watch that player's run of the event\n"
          "  --demo                a headless autopilot demo drive\n"
          "  --console             the in-game log console (a button opens it; F12 shows the plain log)\n"
-         "  --screenshot FILE     run, write the last frame as PNG, exit\n"
+         "  --screenshot FILE     run, write the last frame as PNG, exit (with --autoplay --race: the results screen)\n"
          "  --seconds S           run S seconds, then exit (default: until quit; 3 with --screenshot)\n"
          "  --fps                 show the frame-rate counter (last, average, lowest and highest)\n"
          "  --record-frames N     developer: record N frames of the first scene after start-up with a\n"
