@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/audio/audio_source.h"
 #include "platform/backend/sdl/window_backend.h"
@@ -201,6 +202,69 @@ TEST_F(WindowFixture, DrawsCarOnGroundAndCanvasText) {
   // Outside the title there is sky, not white glyphs.
   Color sky = shot.GetPixel(20, 700);
   EXPECT_LT(sky.r + sky.g + sky.b, 2.7f);
+}
+
+// Enough Chinese glyphs to outgrow the atlas's first page, met in the same frame and batch as
+// Latin text already placed: every label must still show glyphs, none may read blank.
+TEST_F(WindowFixture, TextOfAnotherScriptGrowsTheGlyphAtlasWithoutLosingGlyphs) {
+  RUN_WITH_DISPLAY("WindowFixture.TextOfAnotherScriptGrowsTheGlyphAtlasWithoutLosingGlyphs");
+  ASSERT_TRUE(open());
+  GameObject* canvasGo = GameObject::CreateUI("Canvas");
+  canvasGo->AddComponent<Canvas>();
+  auto* root = canvasGo->rectTransform();
+  root->anchorMin = {0, 0};
+  root->anchorMax = {1, 1};
+  root->sizeDelta = {0, 0};
+  auto label = [&](const std::string& s, float y) {
+    GameObject* go = GameObject::CreateUI("Label", &canvasGo->transform());
+    auto* rt = go->rectTransform();
+    rt->anchorMin = rt->anchorMax = {0.5f, 1};
+    rt->pivot = {0.5f, 1};
+    rt->anchoredPosition = {0, y};
+    rt->sizeDelta = {1800, 60};
+    auto* t = go->AddComponent<Text>();
+    t->text = s;
+    t->fontSize = 28;
+    t->alignment = TextAnchor::MiddleCenter;
+    t->color = Color::white();
+    return t;
+  };
+  auto utf8 = [](uint32_t cp) {
+    std::string o;
+    o += static_cast<char>(0xE0 | (cp >> 12));
+    o += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    o += static_cast<char>(0x80 | (cp & 0x3F));
+    return o;
+  };
+  std::vector<Text*> texts = {label("COUNTERSTEER Drift Night", -20)};
+  uint32_t cp = 0x4E00;
+  for (int line = 0; line < 5; ++line) {
+    std::string s;
+    for (int k = 0; k < 40; ++k) s += utf8(cp++);
+    texts.push_back(label(s, -100.f - 100.f * line));
+  }
+  // The shot is of the very frame the atlas grows in.
+  std::string png = h.dataDir() + "/cjk.png";
+  if (const char* keep = std::getenv("CS_KEEP_SHOT")) png = keep;
+  std::string error;
+  ASSERT_TRUE(window->captureScreenshot(png, error)) << error;
+  h.frame(1);
+  Texture2D shot;
+  ASSERT_TRUE(shot.LoadFromFile(png)) << png;
+  for (size_t i = 0; i < texts.size(); ++i) {
+    Rect r = texts[i]->screenRect();
+    int bright = 0, total = 0;
+    for (int y = static_cast<int>(r.y); y < static_cast<int>(r.y + r.height); ++y)
+      for (int x = std::max(0, static_cast<int>(r.x)); x < std::min(1280, static_cast<int>(r.x + r.width)); ++x) {
+        Color c = shot.GetPixel(x, y);
+        bright += c.r > 0.8f && c.g > 0.8f && c.b > 0.8f;
+        ++total;
+      }
+    ASSERT_GT(total, 0);
+    // Thin strokes on a wide strip: a blank label has none, a wrongly mapped one smears blocks.
+    EXPECT_GT(bright, total / 400) << "glyph pixels in label " << i;
+    EXPECT_LT(bright, total / 8) << "label " << i;
+  }
 }
 
 TEST_F(WindowFixture, DevicesReachInputAndScreenServesTheWindow) {

@@ -31,10 +31,11 @@ layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 uniform vec2 uScreen;
+uniform vec2 uUvScale;  // glyph corners come in atlas pixels, pictures in 0..1
 out vec2 vUv;
 out vec4 vColor;
 void main() {
-  vUv = aUv;
+  vUv = aUv * uUvScale;
   vColor = aColor;
   gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
 }
@@ -176,6 +177,7 @@ struct UiRenderer::Fallbacks {
   std::vector<FallbackFont> fonts;
   std::unordered_map<uint32_t, Glyph> glyphs;  // rasterised so far (0-size glyph: none has it)
   int shelfX = 0, shelfY = 0, shelfH = 0;      // the atlas's free area below the packed faces
+  int height = 0;                              // texels of the atlas texture now, up to kMaxAtlasH
   bool dirty = false;                          // mipmaps of the atlas are stale
 };
 
@@ -191,6 +193,7 @@ bool UiRenderer::init(std::string& error) {
   if (!program_) return false;
   uScreen_ = glGetUniformLocation(program_, "uScreen");
   uMode_ = glGetUniformLocation(program_, "uMode");
+  uUvScale_ = glGetUniformLocation(program_, "uUvScale");
   glUseProgram(program_);
   glUniform1i(glGetUniformLocation(program_, "uTex"), 0);
   glUseProgram(0);
@@ -206,9 +209,9 @@ bool UiRenderer::init(std::string& error) {
   glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(16));
   glBindVertexArray(0);
 
-  std::vector<unsigned char> pixels(static_cast<size_t>(atlasW_) * atlasH_);
+  std::vector<unsigned char> pixels(static_cast<size_t>(atlasW_) * kMaxAtlasH);
   stbtt_pack_context pc;
-  if (stbtt_PackBegin(&pc, pixels.data(), atlasW_, atlasH_, 0, 1, nullptr)) {
+  if (stbtt_PackBegin(&pc, pixels.data(), atlasW_, kMaxAtlasH, 0, 1, nullptr)) {
     stbtt_PackSetOversampling(&pc, 1, 1);
     std::string fontError;
     if (!LoadFace(kRegularFont, regular_, pc, fontError)) Log::Error("UI text: {0}", fontError);
@@ -218,13 +221,16 @@ bool UiRenderer::init(std::string& error) {
   // Glyphs of other scripts go on shelves under the packed ones.
   fallbacks_ = std::make_unique<Fallbacks>();
   int used = 0;
-  for (int y = atlasH_ - 1; y >= 0 && !used; --y)
+  for (int y = kMaxAtlasH - 1; y >= 0 && !used; --y)
     for (int x = 0; x < atlasW_; ++x)
       if (pixels[static_cast<size_t>(y) * atlasW_ + x]) {
         used = y + 2;
         break;
       }
   fallbacks_->shelfY = used;
+  // The texture holds only what the packed faces fill (a quarter of the full page for Latin,
+  // Greek and Cyrillic); it grows when the first glyphs of another script arrive.
+  fallbacks_->height = std::min(kMaxAtlasH, (used + 64 + 127) / 128 * 128);
   for (const char* path : kFallbackFonts) {
     FallbackFont f;
     if (!f.map(path)) continue;
@@ -238,7 +244,7 @@ bool UiRenderer::init(std::string& error) {
   glGenTextures(1, &atlas_);
   glBindTexture(GL_TEXTURE_2D, atlas_);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, atlasW_, atlasH_, 0, GL_RED, GL_UNSIGNED_BYTE, pixels.data());
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, atlasW_, fallbacks_->height, 0, GL_RED, GL_UNSIGNED_BYTE, pixels.data());
   glGenerateMipmap(GL_TEXTURE_2D);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -292,7 +298,7 @@ const Glyph* UiRenderer::lookup(const FontFace& face, uint32_t cp) const {
       fb.shelfY += fb.shelfH + 1;
       fb.shelfH = 0;
     }
-    if (fb.shelfY + h + 1 > atlasH_) break;  // atlas full: the glyph shows as '?'
+    if (fb.shelfY + h + 1 > fb.height && !growAtlas(fb.shelfY + h + 1)) break;  // full: the glyph shows as '?'
     if (w > 0 && h > 0) {
       std::vector<unsigned char> bitmap(static_cast<size_t>(w) * h);
       stbtt_MakeGlyphBitmap(&f.info, bitmap.data(), w, h, w, f.scale, f.scale, index);
@@ -319,6 +325,27 @@ const Glyph* UiRenderer::lookup(const FontFace& face, uint32_t cp) const {
   return stored.advance > 0 ? &stored : face.find(cp);
 }
 
+bool UiRenderer::growAtlas(int rows) const {
+  Fallbacks& fb = *fallbacks_;
+  if (rows > kMaxAtlasH) return false;
+  int height = fb.height;
+  while (height < rows) height = std::min(kMaxAtlasH, height * 2);
+  // Glyph corners are kept in atlas texels and scaled when drawn, so glyphs already placed,
+  // also those of the batch being built, stay right in the taller texture.
+  std::vector<unsigned char> old(static_cast<size_t>(atlasW_) * fb.height);
+  glBindTexture(GL_TEXTURE_2D, atlas_);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_RED, GL_UNSIGNED_BYTE, old.data());
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, atlasW_, height, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, atlasW_, fb.height, GL_RED, GL_UNSIGNED_BYTE, old.data());
+  // At once, not at the frame's end: with stale smaller levels the texture would be incomplete.
+  glGenerateMipmap(GL_TEXTURE_2D);
+  glBindTexture(GL_TEXTURE_2D, curTex_);
+  fb.height = height;
+  return true;
+}
+
 void UiRenderer::shutdown() {
   if (program_) glDeleteProgram(program_);
   if (vbo_) glDeleteBuffers(1, &vbo_);
@@ -339,6 +366,10 @@ float UiRenderer::measure(const std::string& s, float px, bool bold) const {
 
 void UiRenderer::flush() {
   if (verts_.empty()) return;
+  if (curMode_ == 1)
+    glUniform2f(uUvScale_, 1.f / static_cast<float>(atlasW_), 1.f / static_cast<float>(fallbacks_ ? fallbacks_->height : kMaxAtlasH));
+  else
+    glUniform2f(uUvScale_, 1.f, 1.f);
   {
     DriverClock::Scope inDriver;
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts_.size() * sizeof(Vertex)), verts_.data(),
@@ -647,8 +678,7 @@ void UiRenderer::drawText(const Text& text, const DrawItem& item, double now) {
         float x0 = penX + g->xoff * k, x1 = penX + g->xoff2 * k;
         float y0 = baseline - g->yoff2 * k, y1 = baseline - g->yoff * k;  // glyph offsets grow downwards
         float italic = text.italic ? (y1 - y0) * 0.2f : 0;
-        float u0 = g->x0 / atlasW_, u1 = g->x1 / atlasW_;
-        float vTop = g->y0 / atlasH_, vBottom = g->y1 / atlasH_;
+        float u0 = g->x0, u1 = g->x1, vTop = g->y0, vBottom = g->y1;  // atlas texels
         Vertex a{x0, y0, u0, vBottom, {c[0], c[1], c[2], c[3]}};
         Vertex b{x1, y0, u1, vBottom, {c[0], c[1], c[2], c[3]}};
         Vertex d{x1 + italic, y1, u1, vTop, {c[0], c[1], c[2], c[3]}};

@@ -58,13 +58,16 @@ class UiRenderer {
   // The glyph for `cp` in `face`, else from a fallback font (rasterised into the atlas on
   // first use), else the face's '?'.
   const Glyph* lookup(const FontFace& face, uint32_t cp) const;
+  // Makes the atlas at least `rows` texels tall, keeping what it holds; false past the page.
+  bool growAtlas(int rows) const;
   // 9-slice: the sprite's corners (`border` texels) keep `corner` screen pixels.
   void sliced(const Rect& r, float border, float texW, float texH, float corner, const uint8_t* c);
 
   GpuCache& cache_;
   GLuint program_ = 0, vao_ = 0, vbo_ = 0, atlas_ = 0;
-  GLint uScreen_ = -1, uMode_ = -1;
-  int atlasW_ = 2048, atlasH_ = 2048;
+  GLint uScreen_ = -1, uMode_ = -1, uUvScale_ = -1;
+  static constexpr int atlasW_ = 2048;      // texels
+  static constexpr int kMaxAtlasH = 2048;  // texels the atlas may grow to
   FontFace regular_, bold_;
   struct Fallbacks;
   std::unique_ptr<Fallbacks> fallbacks_;
