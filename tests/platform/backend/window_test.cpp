@@ -72,6 +72,15 @@ struct WindowFixture : ::testing::Test {
     if (window) Engine::SetBackend(window.get());
     return window != nullptr;
   }
+  // The next drawn frame as a picture (CS_KEEP_SHOT keeps it at that path).
+  void shoot(const std::string& name, Texture2D& shot) {
+    std::string png = h.dataDir() + "/" + name;
+    if (const char* keep = std::getenv("CS_KEEP_SHOT")) png = keep;
+    std::string error;
+    ASSERT_TRUE(window->captureScreenshot(png, error)) << error;
+    h.frame(1);
+    ASSERT_TRUE(shot.LoadFromFile(png)) << png;
+  }
   cstest::Harness h;
   std::unique_ptr<WindowBackend> window;
 };
@@ -146,13 +155,8 @@ TEST_F(WindowFixture, DrawsCarOnGroundAndCanvasText) {
   h.frame(3);
   EXPECT_EQ(Display::width, 1280);
   EXPECT_EQ(Display::height, 720);
-  std::string png = h.dataDir() + "/shot.png";
-  if (const char* keep = std::getenv("CS_KEEP_SHOT")) png = keep;
-  std::string error;
-  ASSERT_TRUE(window->captureScreenshot(png, error)) << error;
-  h.frame(1);
   Texture2D shot;
-  ASSERT_TRUE(shot.LoadFromFile(png)) << png;
+  ASSERT_NO_FATAL_FAILURE(shoot("shot.png", shot));
   ASSERT_EQ(shot.width(), 1280);
   ASSERT_EQ(shot.height(), 720);
 
@@ -244,13 +248,8 @@ TEST_F(WindowFixture, TextOfAnotherScriptGrowsTheGlyphAtlasWithoutLosingGlyphs) 
     texts.push_back(label(s, -100.f - 100.f * line));
   }
   // The shot is of the very frame the atlas grows in.
-  std::string png = h.dataDir() + "/cjk.png";
-  if (const char* keep = std::getenv("CS_KEEP_SHOT")) png = keep;
-  std::string error;
-  ASSERT_TRUE(window->captureScreenshot(png, error)) << error;
-  h.frame(1);
   Texture2D shot;
-  ASSERT_TRUE(shot.LoadFromFile(png)) << png;
+  ASSERT_NO_FATAL_FAILURE(shoot("cjk.png", shot));
   for (size_t i = 0; i < texts.size(); ++i) {
     Rect r = texts[i]->screenRect();
     int bright = 0, total = 0;
