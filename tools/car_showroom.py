@@ -119,7 +119,7 @@ def studio_lights():
 def showroom(wheel_sets, paints, paint_material):
     """The showroom scene from the wheel and paint catalogues (make_cars.py's tables)."""
     wheels = [{"Id": str(i), "Model": {"res": "Wheels/Wheel_%d" % i}, "ShopPic": "Wheels/Pics/Wheel_%d" % i,
-               "Price": spec[5], "Hide": spec[6]} for i, spec in enumerate(wheel_sets)]
+               "Price": ws[5], "Hide": ws[6]} for i, ws in enumerate(wheel_sets)]
     gm = {"name": "GameManager",
           "components": [{"type": "GameManager", "Default_Player_Money": 5000, "Selected_Car_ID": 0,
                           "Control_Type": 1, "WheelsList": wheels, "Car_Colors": [paint_material(p) for p in paints],

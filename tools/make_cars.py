@@ -681,9 +681,9 @@ def main():
     clear_meshes()
     livery_pics()
     tyre_mesh()
-    for i, spec in enumerate(WHEELS):
-        write_json("Wheels/Wheel_%d.json" % i, wheel_template(i, spec))
-        wheel_pic(i, spec)
+    for i, wheel_set in enumerate(WHEELS):
+        write_json("Wheels/Wheel_%d.json" % i, wheel_template(i, wheel_set))
+        wheel_pic(i, wheel_set)
     for car in CARS:
         write_json("Torvane_Cars/Car_ID_%d.json" % car["id"], car_template(car))
         overlay_materials(car)
