@@ -97,6 +97,9 @@ engine::Routine GameGUI::LevelStart() {
     gameObject()->AddComponent<Challenge_Level>();
   co_await WaitUntil([] { return RaceCarLink::Current().HasCar(); });
   SetText(ScoreToBeat, std::to_string(RaceEnvironment::Score));
+  // Free practice has no score to beat: a "TARGET 0" panel would read as a race lost already.
+  if (ScoreToBeat && !RaceEnvironment::isRace)
+    if (engine::Transform* panel = ScoreToBeat->transform().parent()) panel->gameObject()->SetActive(false);
   SetText(Multiplier, "x" + Shortest(RaceCarLink::Current().ScoreMultiplier()) + " ");
   SetText(OveralScore, "0");
   SetText(Credits, "0");
