@@ -72,6 +72,16 @@ struct WindowFixture : ::testing::Test {
     if (window) Engine::SetBackend(window.get());
     return window != nullptr;
   }
+  // A canvas stretched over the whole window.
+  GameObject* screenCanvas() {
+    GameObject* go = GameObject::CreateUI("Canvas");
+    go->AddComponent<Canvas>();
+    auto* root = go->rectTransform();
+    root->anchorMin = {0, 0};
+    root->anchorMax = {1, 1};
+    root->sizeDelta = {0, 0};
+    return go;
+  }
   // The next drawn frame as a picture (CS_KEEP_SHOT keeps it at that path).
   void shoot(const std::string& name, Texture2D& shot) {
     std::string png = h.dataDir() + "/" + name;
@@ -103,12 +113,7 @@ TEST_F(WindowFixture, DrawsCarOnGroundAndCanvasText) {
   Solid("Ground", "Plane", {60, 1, 60}, {0, 0, 0}, Paint("Asphalt", {0.35f, 0.36f, 0.38f}));
   Solid("Car", "Box", {1.8f, 1.2f, 4.2f}, {0, 0.6f, 0}, Paint("Body", {0.85f, 0.1f, 0.1f}));
 
-  GameObject* canvasGo = GameObject::CreateUI("Canvas");
-  canvasGo->AddComponent<Canvas>();
-  auto* root = canvasGo->rectTransform();
-  root->anchorMin = {0, 0};
-  root->anchorMax = {1, 1};
-  root->sizeDelta = {0, 0};
+  GameObject* canvasGo = screenCanvas();
   GameObject* label = GameObject::CreateUI("Title", &canvasGo->transform());
   auto* rt = label->rectTransform();
   rt->anchorMin = rt->anchorMax = {0.5f, 1};
@@ -213,12 +218,7 @@ TEST_F(WindowFixture, DrawsCarOnGroundAndCanvasText) {
 TEST_F(WindowFixture, TextOfAnotherScriptGrowsTheGlyphAtlasWithoutLosingGlyphs) {
   RUN_WITH_DISPLAY("WindowFixture.TextOfAnotherScriptGrowsTheGlyphAtlasWithoutLosingGlyphs");
   ASSERT_TRUE(open());
-  GameObject* canvasGo = GameObject::CreateUI("Canvas");
-  canvasGo->AddComponent<Canvas>();
-  auto* root = canvasGo->rectTransform();
-  root->anchorMin = {0, 0};
-  root->anchorMax = {1, 1};
-  root->sizeDelta = {0, 0};
+  GameObject* canvasGo = screenCanvas();
   auto label = [&](const std::string& s, float y) {
     GameObject* go = GameObject::CreateUI("Label", &canvasGo->transform());
     auto* rt = go->rectTransform();

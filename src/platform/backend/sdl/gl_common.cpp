@@ -53,6 +53,13 @@ GLuint BuildProgram(const char* vs, const char* fs, std::string& error) {
   return p;
 }
 
+void SetClampedLinear(GLint minFilter) {
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
 void SetVertexLayout() {
   const GLsizei stride = sizeof(GpuVertex);
   glEnableVertexAttribArray(0);
@@ -194,10 +201,7 @@ GpuTexture* GpuCache::upload(const std::shared_ptr<Texture>& t) {
       if (!g.depth) glGenRenderbuffers(1, &g.depth);
       glBindTexture(GL_TEXTURE_2D, g.tex);
       glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+      SetClampedLinear();
       glBindRenderbuffer(GL_RENDERBUFFER, g.depth);
       glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
       GLint prev = 0;

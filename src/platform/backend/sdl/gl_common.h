@@ -61,6 +61,8 @@ struct GpuVertex {
 };
 // Sets the attribute layout of GpuVertex (locations 0..3) on the bound VAO/VBO.
 void SetVertexLayout();
+// Linear magnification, edges clamped, on the bound 2D texture; `minFilter` as the texture's mips allow.
+void SetClampedLinear(GLint minFilter = GL_LINEAR);
 
 struct GpuMesh {
   GLuint vao = 0, vbo = 0, ibo = 0;
