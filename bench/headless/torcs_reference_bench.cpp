@@ -119,7 +119,7 @@ void BM_TorcsReferenceRace(benchmark::State& state) {
     const auto end = std::chrono::steady_clock::now();
     const double raced = LastSimTime(log);
     if (status != 0 || raced <= 0) {
-      state.SkipWithError("TORCS did not finish the race (see its output in " + log.string() + ")");
+      state.SkipWithError(("TORCS did not finish the race (see its output in " + log.string() + ")").c_str());
       return;
     }
     simulated += raced;
