@@ -448,6 +448,17 @@ def restriction_panel():
     }
 
 
+def centred_lines(panel):
+    """The panel's texts as a column centred in it: the win panel's line about a secret car is
+    shown only when one was won, and the panel's title must not sit off-centre without it."""
+    panel["components"].append({"type": "VerticalLayoutGroup", "childAlignment": "MiddleCenter", "spacing": 4,
+                                "childForceExpandWidth": False, "childForceExpandHeight": False})
+    for ch in panel["children"]:
+        if not any(c.get("type") == "Text" for c in ch.get("components", [])):
+            ch["components"].append({"type": "LayoutElement", "ignoreLayout": True})
+    return panel
+
+
 def results(online):
     name = "ResultsOnline" if online else "Results"
     comp = {"type": "RaceFinish",
@@ -475,12 +486,12 @@ def results(online):
         ui.panel("Card", ui.rect((0, 70), (820, 260)), [], color=ui.GLASS),
     ] + row("Score", 150, "Score", "0", ui.ACCENT) + row("Credits", 70, "Credits", "0", ui.TEXT) + \
         row("Time", -10, "Time", "00:00:00", ui.TEXT) + [
-        ui.panel("Win", ui.rect((0, -150), (820, 120)), [
+        centred_lines(ui.panel("Win", ui.rect((0, -150), (820, 120)), [
             ui.obj("Bar", ui.rect((0, 0), (8, 0), "left-stretch", (0, 0.5)), [ui.image(ui.ACCENT, raycast=False)]),
             ui.text("Label", ui.rect((0, 22), (760, 56)), "Challenge complete", ui.F_VALUE - 4, "MiddleCenter",
                     ui.ACCENT, bold=True, upper=True),
             ui.text("SecretCar", ui.rect((0, -30), (760, 40)), "A secret car joins your garage!", ui.F_BODY,
-                    "MiddleCenter", ui.TEXT)], color=ui.GLASS),
+                    "MiddleCenter", ui.TEXT)], color=ui.GLASS)),
         ui.panel("Lose", ui.rect((0, -150), (820, 120)), [
             ui.obj("Bar", ui.rect((0, 0), (8, 0), "left-stretch", (0, 0.5)), [ui.image(ui.DANGER, raycast=False)]),
             ui.text("Label", ui.rect((0, 0), (760, 56)), "Try again", ui.F_VALUE - 4, "MiddleCenter", ui.TEXT,
