@@ -130,6 +130,76 @@ PhysicsWorld::Impl::RayMeets PhysicsWorld::Impl::RayMayMeetOthers(const Vec3& o,
   return q.met ? kRayMeetsResting : awake;
 }
 
+void PhysicsWorld::Impl::FillCells(const std::vector<CellRange>& ranges, size_t pairs) const {
+  grid.ids.reserve(pairs);
+  if (ranges.empty()) {
+    grid.offsets.push_back(0);
+    return;
+  }
+  int64_t x0 = ranges[0].x0, x1 = ranges[0].x1, z0 = ranges[0].z0, z1 = ranges[0].z1;
+  for (const CellRange& r : ranges) {
+    x0 = std::min(x0, r.x0);
+    x1 = std::max(x1, r.x1);
+    z0 = std::min(z0, r.z0);
+    z1 = std::max(z1, r.z1);
+  }
+  const uint64_t nx = static_cast<uint64_t>(x1 - x0 + 1), nz = static_cast<uint64_t>(z1 - z0 + 1);
+  if (nx * nz > std::max<uint64_t>(pairs * 4, uint64_t{1} << 20)) {
+    // Pieces scattered far apart: a dense table of every cell between them would not pay.
+    std::vector<std::pair<uint64_t, uint32_t>> entries;
+    entries.reserve(pairs);
+    for (uint32_t id = 0; id < ranges.size(); ++id) {
+      const CellRange& r = ranges[id];
+      for (int64_t x = r.x0; x <= r.x1; ++x)
+        for (int64_t z = r.z0; z <= r.z1; ++z) entries.emplace_back(TriangleGrid::Key(x, z), id);
+    }
+    std::sort(entries.begin(), entries.end());
+    for (size_t i = 0; i < entries.size(); ++i) {
+      if (i == 0 || entries[i].first != entries[i - 1].first) {
+        grid.keys.push_back(entries[i].first);
+        grid.offsets.push_back(static_cast<uint32_t>(i));
+      }
+      grid.ids.push_back(entries[i].second);
+    }
+    grid.offsets.push_back(static_cast<uint32_t>(entries.size()));
+    return;
+  }
+  // A counting sort over the dense block of cells, in the keys' order: a key compares a
+  // cell's x, then z, as unsigned 32-bit values, so the non-negative ones come first. Filled in
+  // triangle order, each cell lists its triangles in ascending id.
+  auto rank = [](int64_t v, int64_t lo, int64_t hi) {
+    if (lo >= 0 || hi < 0) return static_cast<uint64_t>(v - lo);
+    return static_cast<uint64_t>(v >= 0 ? v : hi + 1 + (v - lo));
+  };
+  std::vector<uint32_t> start(nx * nz + 1, 0);
+  for (const CellRange& r : ranges)
+    for (int64_t x = r.x0; x <= r.x1; ++x) {
+      const uint64_t row = rank(x, x0, x1) * nz;
+      for (int64_t z = r.z0; z <= r.z1; ++z) ++start[row + rank(z, z0, z1) + 1];
+    }
+  for (size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
+  grid.ids.resize(pairs);
+  std::vector<uint32_t> next(start.begin(), start.end() - 1);
+  for (uint32_t id = 0; id < ranges.size(); ++id) {
+    const CellRange& r = ranges[id];
+    for (int64_t x = r.x0; x <= r.x1; ++x) {
+      const uint64_t row = rank(x, x0, x1) * nz;
+      for (int64_t z = r.z0; z <= r.z1; ++z) grid.ids[next[row + rank(z, z0, z1)]++] = id;
+    }
+  }
+  // Back from rank to cell, for the keys.
+  auto unrank = [](uint64_t k, int64_t lo, int64_t hi) {
+    if (lo >= 0 || hi < 0) return lo + static_cast<int64_t>(k);
+    return static_cast<int64_t>(k) <= hi ? static_cast<int64_t>(k) : lo + (static_cast<int64_t>(k) - hi - 1);
+  };
+  for (uint64_t d = 0; d + 1 < start.size(); ++d) {
+    if (start[d] == start[d + 1]) continue;
+    grid.keys.push_back(TriangleGrid::Key(unrank(d / nz, x0, x1), unrank(d % nz, z0, z1)));
+    grid.offsets.push_back(start[d]);
+  }
+  grid.offsets.push_back(static_cast<uint32_t>(pairs));
+}
+
 void PhysicsWorld::Impl::RebuildGrid() const {
   grid.tris.clear();
   grid.keys.clear();
@@ -142,9 +212,6 @@ void PhysicsWorld::Impl::RebuildGrid() const {
   for (const ColliderSlot& c : colliders)
     if (c.alive && InGrid(c) && c.meshSlot != kNone) triangles += meshes[c.meshSlot].indices.size() / 3;
   grid.tris.reserve(triangles);
-  struct CellRange {
-    int64_t x0, x1, z0, z1;
-  };
   std::vector<CellRange> ranges;
   ranges.reserve(triangles);
   size_t pairs = 0;
@@ -171,24 +238,7 @@ void PhysicsWorld::Impl::RebuildGrid() const {
       pairs += static_cast<size_t>((r.x1 - r.x0 + 1) * (r.z1 - r.z0 + 1));
     }
   }
-  // (cell, triangle) pairs, sorted once into the table below.
-  std::vector<std::pair<uint64_t, uint32_t>> entries;
-  entries.reserve(pairs);
-  for (uint32_t id = 0; id < ranges.size(); ++id) {
-    const CellRange& r = ranges[id];
-    for (int64_t x = r.x0; x <= r.x1; ++x)
-      for (int64_t z = r.z0; z <= r.z1; ++z) entries.emplace_back(TriangleGrid::Key(x, z), id);
-  }
-  std::sort(entries.begin(), entries.end());
-  grid.ids.reserve(entries.size());
-  for (size_t i = 0; i < entries.size(); ++i) {
-    if (i == 0 || entries[i].first != entries[i - 1].first) {
-      grid.keys.push_back(entries[i].first);
-      grid.offsets.push_back(static_cast<uint32_t>(i));
-    }
-    grid.ids.push_back(entries[i].second);
-  }
-  grid.offsets.push_back(static_cast<uint32_t>(entries.size()));
+  FillCells(ranges, pairs);
   grid.stamp.assign(grid.tris.size(), 0);
   grid.stampNow = 0;
   grid.dirty = false;

@@ -49,6 +49,8 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
 
  protected:
   void predictUnconstraintMotion(btScalar dt) override;
+  // Without continuous collision Bullet still predicts every body's pose here only to drop it.
+  void createPredictiveContacts(btScalar dt) override;
 };
 
 }  // namespace physics_detail
@@ -192,6 +194,12 @@ struct PhysicsWorld::Impl {
   }
 
   void RebuildGrid() const;
+  // The cells a triangle's box covers, inclusive.
+  struct CellRange {
+    int64_t x0, x1, z0, z1;
+  };
+  // Fills the grid's cell table from each triangle's cells (`pairs` = their total).
+  void FillCells(const std::vector<CellRange>& ranges, size_t pairs) const;
 
   // Closest grid triangle along the ray within [0, best); returns its index or -1.
   int GridRay(const Vec3& o, const Vec3& dir, float maxDist, float* best, uint32_t mask, int ignoreSlot) const;
@@ -210,7 +218,16 @@ struct PhysicsWorld::Impl {
   // Meshes go through Bullet's BVH, clipped by the best analytic hit so far.
   struct RayCallback;
 
-  btDefaultCollisionConfiguration config;
+  // Bullet's default pools hold 4,096 manifolds and 4,096 algorithms (some 4 MB, all touched
+  // when made); a race with a field of loose cones uses a few hundred of each, and beyond the
+  // pools Bullet takes from the heap.
+  static btDefaultCollisionConstructionInfo PoolSizes() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 512;  // manifolds, ~0.9 KB each
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;  // pair and per-triangle algorithms
+    return info;
+  }
+  btDefaultCollisionConfiguration config{PoolSizes()};
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
