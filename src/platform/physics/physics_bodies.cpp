@@ -365,6 +365,18 @@ Quat PhysicsWorld::Rotation(BodyId id) const {
   return b ? FromBt(impl_->OriginPose(*b).getRotation()) : Quat{};
 }
 
+void PhysicsWorld::Pose(BodyId id, Vec3* position, Quat* rotation) const {
+  auto* b = impl_->Body(id);
+  if (!b) {
+    *position = {};
+    *rotation = {};
+    return;
+  }
+  const btTransform origin = impl_->OriginPose(*b);
+  *position = FromBt(origin.getOrigin());
+  *rotation = FromBt(origin.getRotation());
+}
+
 void PhysicsWorld::SetPose(BodyId id, const Vec3& position, const Quat& rotation) {
   Impl& I = *impl_;
   auto* b = I.Body(id);
