@@ -391,6 +391,7 @@ void PhysicsWorld::SetPose(BodyId id, const Vec3& position, const Quat& rotation
       }
   btTransform origin = MakeTransform(position, rotation);
   b->pose = origin;
+  I.rayAwakeDirty = true;  // the rays' boxes of awake objects were taken where it was
   if (b->desc.type == BodyType::Static) I.grid.dirty = true;
   if (b->rb) {
     b->rb->setWorldTransform(origin * I.ComTransform(*b));
@@ -406,6 +407,7 @@ void PhysicsWorld::MoveKinematic(BodyId id, const Vec3& position, const Quat& ro
   auto* b = I.Body(id);
   if (!b || b->desc.type != BodyType::Kinematic) return;
   b->rb->setWorldTransform(MakeTransform(position, rotation) * I.ComTransform(*b));
+  I.rayAwakeDirty = true;
 }
 
 Vec3 PhysicsWorld::LinearVelocity(BodyId id) const {

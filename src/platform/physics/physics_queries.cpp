@@ -48,10 +48,15 @@ void PhysicsWorld::Impl::SortRayCandidates() const {
   rayAsleep = 0;
   for (const RayCandidate& k : rayCandidates) {
     if (bodies[k.body].held) continue;  // met through the held tree
-    if (!k.object->isActive() && k.object->getBroadphaseHandle())
+    if (!k.object->isActive() && k.object->getBroadphaseHandle()) {
       ++rayAsleep;
-    else
-      rayAwake.push_back(k);
+      continue;
+    }
+    rayAwake.push_back(k);
+    // Where it is now: nothing moves it until the next step, a teleport or a kinematic move,
+    // each of which asks for this sort again.
+    RayCandidate& a = rayAwake.back();
+    a.object->getCollisionShape()->getAabb(a.object->getWorldTransform(), a.lo, a.hi);
   }
   rayAwakeDirty = false;
 }
@@ -89,9 +94,7 @@ PhysicsWorld::Impl::RayMeets PhysicsWorld::Impl::RayMayMeetOthers(const Vec3& o,
   // An awake object by where it is now: the broadphase's box lags a step behind a moving body.
   for (const RayCandidate& k : rayAwake) {
     if (static_cast<int>(k.body) == ignoreSlot || (k.trigger && !triggers)) continue;
-    btVector3 lo, hi;
-    k.object->getCollisionShape()->getAabb(k.object->getWorldTransform(), lo, hi);
-    if (SegmentMeetsBox(o, dir, length, lo, hi, kSlack)) rayMet.push_back(k.object);
+    if (SegmentMeetsBox(o, dir, length, k.lo, k.hi, kSlack)) rayMet.push_back(k.object);
   }
   const RayMeets awake = rayMet.empty() ? kRayMeetsNone : kRayMeetsAwake;
   if (rayAsleep == 0) return awake;
@@ -247,7 +250,14 @@ void PhysicsWorld::Impl::RebuildGrid() const {
 int PhysicsWorld::Impl::GridRay(const Vec3& o, const Vec3& dir, float maxDist, float* best, uint32_t mask, int ignoreSlot) const {
   if (grid.dirty) RebuildGrid();
   if (grid.tris.empty()) return -1;
-  if (++grid.stampNow == 0) {
+  // The cells under the ray's ground track, walked below (2D DDA).
+  float ex = o.x + dir.x * maxDist, ez = o.z + dir.z * maxDist;
+  int64_t cx = TriangleGrid::Cell(o.x), cz = TriangleGrid::Cell(o.z);
+  int64_t tx = TriangleGrid::Cell(ex), tz = TriangleGrid::Cell(ez);
+  // A wheel's short ray mostly stays in one cell, which lists each triangle once: only a walk
+  // over several needs the stamps that keep a triangle from being tried twice.
+  const bool oneCell = cx == tx && cz == tz;
+  if (!oneCell && ++grid.stampNow == 0) {
     std::fill(grid.stamp.begin(), grid.stamp.end(), 0);
     grid.stampNow = 1;
   }
@@ -259,8 +269,10 @@ int PhysicsWorld::Impl::GridRay(const Vec3& o, const Vec3& dir, float maxDist, f
     const TriangleGrid::Span cell = grid.Find(x, z);
     for (const uint32_t* it = cell.begin; it != cell.end; ++it) {
       const uint32_t id = *it;
-      if (grid.stamp[id] == grid.stampNow) continue;
-      grid.stamp[id] = grid.stampNow;
+      if (!oneCell) {
+        if (grid.stamp[id] == grid.stampNow) continue;
+        grid.stamp[id] = grid.stampNow;
+      }
       const GridTriangle& g = grid.tris[id];
       if (g.hi.x < segLo.x || g.lo.x > segHi.x || g.hi.z < segLo.z || g.lo.z > segHi.z || g.hi.y < segLo.y ||
           g.lo.y > segHi.y)
@@ -284,10 +296,6 @@ int PhysicsWorld::Impl::GridRay(const Vec3& o, const Vec3& dir, float maxDist, f
       hit = static_cast<int>(id);
     }
   };
-  // Walk the cells under the ray's ground track (2D DDA).
-  float ex = o.x + dir.x * maxDist, ez = o.z + dir.z * maxDist;
-  int64_t cx = TriangleGrid::Cell(o.x), cz = TriangleGrid::Cell(o.z);
-  int64_t tx = TriangleGrid::Cell(ex), tz = TriangleGrid::Cell(ez);
   int64_t sx = tx > cx ? 1 : -1, sz = tz > cz ? 1 : -1;
   float k = TriangleGrid::kCell;
   float dx = std::fabs(dir.x) > 1e-9f ? k / std::fabs(dir.x) : 1e30f;

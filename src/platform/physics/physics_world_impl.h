@@ -161,6 +161,7 @@ struct PhysicsWorld::Impl {
     const btCollisionObject* object;
     uint32_t body;  // slot
     bool trigger;
+    btVector3 lo{0, 0, 0}, hi{0, 0, 0};  // m, world box when sorted (awake ones only)
   };
   mutable std::vector<RayCandidate> rayCandidates;
   // The candidates awake when last sorted: each is tried where it is now. The rest rest in

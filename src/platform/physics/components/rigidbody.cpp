@@ -74,6 +74,7 @@ void Rigidbody::CreateOwnBody() {
   d.angularDamping = DampingOf(angularDrag);
   d.useGravity = useGravity;
   body_ = w.CreateBody(d);
+  kinematicBody_ = w.Type(body_) == BodyType::Kinematic;
   adopted_ = false;
   appliedMass_ = mass;
   appliedDrag_ = drag;
@@ -115,6 +116,7 @@ void Rigidbody::AdoptBody(BodyId body) {
     return;
   }
   body_ = body;
+  kinematicBody_ = w.Type(body_) == BodyType::Kinematic;
   adopted_ = true;
   w.SetUserData(body_, detail::PackRef(this));
   appliedLayer_ = w.Layer(body_);
@@ -172,7 +174,7 @@ void Rigidbody::SyncIn(PhysicsWorld& w) {
     }
   }
   Transform& t = transform();
-  if (w.Type(body_) == BodyType::Kinematic) {
+  if (kinematicBody_) {
     Vec3 tp = hasMoveTarget_ ? movePosition_ : t.position();
     Quat tr = hasMoveTarget_ ? moveRotation_ : t.rotation();
     if (!(tp == w.Position(body_)) || !(tr == w.Rotation(body_))) w.MoveKinematic(body_, tp, tr);
@@ -190,7 +192,7 @@ void Rigidbody::SyncIn(PhysicsWorld& w) {
 
 void Rigidbody::WriteOut(PhysicsWorld& w) {
   Transform& t = transform();
-  if (w.Type(body_) == BodyType::Kinematic) {
+  if (kinematicBody_) {
     if (hasMoveTarget_) {
       t.SetPosition(movePosition_);
       t.SetRotation(moveRotation_);
