@@ -84,6 +84,7 @@ void Rigidbody::CreateOwnBody() {
   appliedLayer_ = d.layer;
   writtenPosition_ = d.position;
   writtenRotation_ = t.rotation();
+  writtenStamp_ = 0;
   hasMoveTarget_ = false;
   sys.bodies.add(this, slot_);
   RehomeColliders();
@@ -122,6 +123,7 @@ void Rigidbody::AdoptBody(BodyId body) {
   appliedLayer_ = w.Layer(body_);
   writtenPosition_ = transform().position();
   writtenRotation_ = transform().rotation();
+  writtenStamp_ = 0;
   sys.bodies.add(this, slot_);
   RehomeColliders();
 }
@@ -180,6 +182,10 @@ void Rigidbody::SyncIn(PhysicsWorld& w) {
     if (!(tp == w.Position(body_)) || !(tr == w.Rotation(body_))) w.MoveKinematic(body_, tp, tr);
     return;
   }
+  // A prop at rest by the road is asked every step; its transform's stamp tells in a few
+  // compares that it still holds the pose last seen to match.
+  const uint64_t stamp = t.worldStamp();
+  if (stamp == writtenStamp_) return;
   Vec3 p = t.position();
   Quat r = t.rotation();
   if (!(p == writtenPosition_) || !(r == writtenRotation_)) {
@@ -188,6 +194,7 @@ void Rigidbody::SyncIn(PhysicsWorld& w) {
     writtenPosition_ = p;
     writtenRotation_ = r;
   }
+  writtenStamp_ = stamp;
 }
 
 void Rigidbody::WriteOut(PhysicsWorld& w) {
@@ -209,6 +216,7 @@ void Rigidbody::WriteOut(PhysicsWorld& w) {
   // Read back: through a parent the stored pose differs in the last bits.
   writtenPosition_ = t.position();
   writtenRotation_ = t.rotation();
+  writtenStamp_ = 0;
 }
 
 void Rigidbody::PushTransform() {
@@ -265,6 +273,7 @@ void Rigidbody::MovePosition(const Vec3& p) {
   transform().SetPosition(p);
   writtenPosition_ = transform().position();
   writtenRotation_ = transform().rotation();
+  writtenStamp_ = 0;
 }
 
 void Rigidbody::MoveRotation(const Quat& r) {
@@ -281,6 +290,7 @@ void Rigidbody::MoveRotation(const Quat& r) {
   transform().SetRotation(r);
   writtenPosition_ = transform().position();
   writtenRotation_ = transform().rotation();
+  writtenStamp_ = 0;
 }
 
 void Rigidbody::Sleep() {

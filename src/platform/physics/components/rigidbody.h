@@ -89,6 +89,9 @@ class Rigidbody : public Component {
   // The transform's pose as last written or pushed, to notice moves by code.
   Vec3 writtenPosition_;
   Quat writtenRotation_;
+  // The transform's worldStamp() when its pose was last seen to equal the written one; 0 when
+  // unknown.
+  uint64_t writtenStamp_ = 0;
   bool hasMoveTarget_ = false;
   Vec3 movePosition_;
   Quat moveRotation_;
