@@ -53,6 +53,21 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
   void createPredictiveContacts(btScalar dt) override;
 };
 
+// A triangle mesh of level geometry. Its world box is asked for by every pair it takes part in,
+// every step (a car's body against the handful of road pieces under it), from the same pose:
+// the last answer is kept for that pose.
+ATTRIBUTE_ALIGNED16(class) LevelMeshShape : public btBvhTriangleMeshShape {
+ public:
+  BT_DECLARE_ALIGNED_ALLOCATOR();
+  using btBvhTriangleMeshShape::btBvhTriangleMeshShape;
+  void getAabb(const btTransform& t, btVector3& aabbMin, btVector3& aabbMax) const override;
+
+ private:
+  mutable btTransform boxPose_;
+  mutable btVector3 boxMin_, boxMax_;
+  mutable btScalar boxMargin_ = -1;  // < 0: nothing kept yet
+};
+
 }  // namespace physics_detail
 
 using namespace physics_detail;
@@ -66,7 +81,7 @@ struct PhysicsWorld::Impl {
     std::vector<int> indices;
     std::vector<uint32_t> materials;
     std::unique_ptr<btTriangleIndexVertexArray> array;
-    std::unique_ptr<btBvhTriangleMeshShape> shape;
+    std::unique_ptr<LevelMeshShape> shape;
   };
   struct ColliderSlot {
     uint32_t gen = 0;
