@@ -173,17 +173,22 @@ const Mat4& Transform::worldMatrix() const {
     parentStamp = parent_->stamp_;
   }
   if (stamp_ == 0 || builtParent_ != parent_ || builtParentStamp_ != parentStamp || !SameBits(builtPosition_, localPosition) ||
-      !SameBits(builtRotation_, localRotation) || !SameBits(builtScale_, localScale)) {
-    Mat4 local = Mat4::TRS(localPosition, localRotation, localScale);
-    world_ = parent_ ? parent_->world_ * local : local;
-    builtPosition_ = localPosition;
-    builtRotation_ = localRotation;
-    builtScale_ = localScale;
-    builtParent_ = parent_;
-    builtParentStamp_ = parentStamp;
-    stamp_ = ++gWorldStamps;
-  }
+      !SameBits(builtRotation_, localRotation) || !SameBits(builtScale_, localScale))
+    rebuildWorld(parentStamp);
   return world_;
+}
+
+// Apart from the check, which runs for every level of every renderer each frame: the matrices
+// it builds would otherwise sit in the check's own stack frame.
+void Transform::rebuildWorld(uint64_t parentStamp) const {
+  Mat4 local = Mat4::TRS(localPosition, localRotation, localScale);
+  world_ = parent_ ? parent_->world_ * local : local;
+  builtPosition_ = localPosition;
+  builtRotation_ = localRotation;
+  builtScale_ = localScale;
+  builtParent_ = parent_;
+  builtParentStamp_ = parentStamp;
+  stamp_ = ++gWorldStamps;
 }
 
 // --- RectTransform -------------------------------------------------------------

@@ -12,17 +12,13 @@ namespace engine {
 
 // --- MeshFilter -------------------------------------------------------------------
 
-const std::shared_ptr<Mesh>& MeshFilter::mesh() const {
-  if (primitive.empty()) return codeMesh_;
-  // Looked up again only when the data changed (fields may be edited after loading).
-  if (!primitiveMesh_ || builtSegments_ != segments || !(builtSize_ == size) || builtFrom_ != primitive) {
-    primitiveMesh_ = Mesh::Primitive(primitive, size, segments);
-    if (!primitiveMesh_)
-      Log::ErrorOnce("primitive:" + primitive, "MeshFilter: unknown primitive \"" + primitive + "\"");
-    builtFrom_ = primitive;
-    builtSize_ = size;
-    builtSegments_ = segments;
-  }
+const std::shared_ptr<Mesh>& MeshFilter::rebuiltMesh() const {
+  primitiveMesh_ = Mesh::Primitive(primitive, size, segments);
+  if (!primitiveMesh_)
+    Log::ErrorOnce("primitive:" + primitive, "MeshFilter: unknown primitive \"" + primitive + "\"");
+  builtFrom_ = primitive;
+  builtSize_ = size;
+  builtSegments_ = segments;
   return primitiveMesh_;
 }
 
