@@ -304,7 +304,8 @@ void TimerList::runDue() {
   size_t w = 0;
   for (size_t r = 0; r < timers_.size(); ++r) {
     if (timers_[r].cancelled) continue;
-    next = std::min(next, timers_[r].due);
+    const double due = timers_[r].due;
+    if (!(due >= next)) next = due != due ? -1e300 : due;  // NaN: due at every walk, as ever
     if (w != r) timers_[w] = std::move(timers_[r]);
     ++w;
   }

@@ -73,7 +73,8 @@ class TimerList {
     bool cancelled = false;
   };
   void add(Timer t) {
-    if (t.due < nextDue_) nextDue_ = t.due;
+    // A NaN due time never compares as later, so it runs at the next walk: make that walk happen.
+    if (!(t.due >= nextDue_)) nextDue_ = t.due != t.due ? -1e300 : t.due;
     timers_.push_back(std::move(t));
   }
   void cancel(Component* owner, const detail::MethodKey* key);
