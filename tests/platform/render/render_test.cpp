@@ -217,6 +217,29 @@ struct VisibilityProbe : Component {
   void OnBecameVisible() override { ++visible; }
 };
 
+// A renderer keeps its world box between frames: every edit that changes the box must show.
+TEST_F(Render, ARendererBoxFollowsEditsToItsFilterAndItsTransforms) {
+  GameObject* parent = GameObject::Create("Parent");
+  GameObject* go = GameObject::Create("Shape", &parent->transform());
+  auto* f = go->AddComponent<MeshFilter>();
+  f->primitive = "Box";
+  auto* r = go->AddComponent<MeshRenderer>();
+  auto top = [&] { return r->bounds().max; };
+  auto near = [](Vec3 a, Vec3 b) { return (a - b).length() < 1e-4f; };
+  EXPECT_TRUE(near(top(), {0.5f, 0.5f, 0.5f}));
+  f->size = {2, 4, 2};
+  EXPECT_TRUE(near(top(), {1, 2, 1})) << "the filter's size";
+  f->primitive = "Cone";
+  f->size = {0.4f, 0.7f, 0.4f};
+  EXPECT_NEAR(top().y, 0.7f, 1e-4f) << "the filter's primitive";
+  parent->transform().localPosition.y = 10;
+  EXPECT_NEAR(top().y, 10.7f, 1e-4f) << "a field written directly one level up";
+  go->transform().localScale = {1, 2, 1};
+  EXPECT_NEAR(top().y, 11.4f, 1e-4f) << "its own scale";
+  f->SetMesh(Mesh::Primitive("Box", {1, 1, 1}, 4));
+  EXPECT_NEAR(top().y, 11.f, 1e-4f) << "a mesh set in code";
+}
+
 TEST_F(Render, ObjectsHearWhenEveryCameraLosesThem) {
   GameObject* camGo = GameObject::Create("Cam");
   camGo->transform().localPosition = {0, 1, -10};
