@@ -405,6 +405,44 @@ TEST_F(WindowFixture, RunLoopWritesScreenshotAndSoundKeepsPlaying) {
 }  // namespace
 
 namespace {
+// The frame is read back from the window's own back buffer: from the end of its drawing until
+// it is shown, with or without multisampling, at full and at reduced render scale.
+TEST_F(WindowFixture, ReadBackSeesTheDrawnFrameUntilItIsShown) {
+  RUN_WITH_DISPLAY("WindowFixture.ReadBackSeesTheDrawnFrameUntilItIsShown");
+  struct Case {
+    int msaa;
+    float scale;
+  };
+  const float keptScale = QualitySettings::renderScale;
+  for (const Case c : {Case{0, 1.f}, Case{0, 0.75f}, Case{4, 1.f}, Case{4, 0.5f}}) {
+    SCOPED_TRACE(::testing::Message() << c.msaa << " samples at scale " << c.scale);
+    QualitySettings::renderScale = c.scale;
+    WindowOptions o;
+    o.msaa = c.msaa;
+    o.width = 160;
+    o.height = 100;
+    ASSERT_TRUE(open(o));
+    auto* cam = GameObject::Create("Cam")->AddComponent<Camera>();
+    cam->clearFlags = CameraClearFlags::SolidColor;
+    cam->backgroundColor = {0, 0, 1, 1};
+    Engine::Frame(1.0 / 60);
+    Texture2D picture(160, 100);
+    ASSERT_TRUE(picture.ReadPixels(0, 0, 160, 100)) << "drawn, not yet shown";
+    EXPECT_GT(picture.GetPixel(80, 50).b, 0.9f);
+    EXPECT_GT(picture.GetPixel(159, 99).b, 0.9f) << "the scaled view fills the window";
+    EXPECT_LT(picture.GetPixel(0, 0).r, 0.1f);
+    window->present();
+    EXPECT_FALSE(picture.ReadPixels(0, 0, 160, 100)) << "once shown there is nothing to read";
+    cam->backgroundColor = {1, 0, 0, 1};
+    Engine::Frame(1.0 / 60);
+    ASSERT_TRUE(picture.ReadPixels(0, 0, 160, 100));
+    EXPECT_GT(picture.GetPixel(80, 50).r, 0.9f) << "the next frame";
+    Engine::ResetWorld();
+    window.reset();
+  }
+  QualitySettings::renderScale = keptScale;
+}
+
 // A script asks for a shot and quits in the same step batch, after the frame
 // has rendered: the loop ends before another frame could write it.
 TEST_F(WindowFixture, RunLoopWritesAShotLeftPendingByQuit) {
