@@ -443,6 +443,51 @@ TEST_F(WindowFixture, ReadBackSeesTheDrawnFrameUntilItIsShown) {
   QualitySettings::renderScale = keptScale;
 }
 
+// A camera's render texture gets the depth buffer it asks for: with one, the nearer of two
+// walls shows although it is drawn first; without one, the wall drawn last covers it.
+TEST_F(WindowFixture, RenderTexturesGetTheDepthTheyAskFor) {
+  RUN_WITH_DISPLAY("WindowFixture.RenderTexturesGetTheDepthTheyAskFor");
+  WindowOptions o;
+  o.msaa = 0;
+  o.width = 160;
+  o.height = 100;
+  ASSERT_TRUE(open(o));
+  auto unlit = [](const char* name, Color c) {
+    MaterialPtr m = Paint(name, c);
+    m->unlit = true;
+    return m;
+  };
+  for (int bits : {24, 16, 0}) {
+    SCOPED_TRACE(::testing::Message() << bits << " bits of depth");
+    auto target = std::make_shared<RenderTexture>(64, 64, bits);
+    auto* eye = GameObject::Create("Eye")->AddComponent<Camera>();
+    eye->targetTexture = target;
+    eye->clearFlags = CameraClearFlags::SolidColor;
+    // Opaque draws go near to far in 30 m bands: the near wall first, the far one after it.
+    Solid("Near", "Box", {8, 8, 0.1f}, {0, 0, 3}, unlit("Near", {1, 0, 0, 1}));
+    Solid("Far", "Box", {120, 120, 0.1f}, {0, 0, 45}, unlit("Far", {0, 1, 0, 1}));
+    // The window shows the texture on a wall well away from both.
+    GameObject* viewer = GameObject::Create("Viewer");
+    viewer->transform().localPosition = {300, 0, 0};
+    viewer->AddComponent<Camera>();
+    MaterialPtr show = unlit("Show", Color::white());
+    show->SetMainTexture(target);
+    Solid("Screen", "Box", {20, 20, 0.1f}, {300, 0, 4}, show);
+    Engine::Frame(1.0 / 60);
+    Texture2D shot(160, 100);
+    ASSERT_TRUE(shot.ReadPixels(0, 0, 160, 100));
+    const Color c = shot.GetPixel(80, 50);
+    if (bits) {
+      EXPECT_GT(c.r, 0.9f) << "the near wall";
+      EXPECT_LT(c.g, 0.1f);
+    } else {
+      EXPECT_GT(c.g, 0.9f) << "no depth: the wall drawn last";
+      EXPECT_LT(c.r, 0.1f);
+    }
+    Engine::ResetWorld();
+  }
+}
+
 // A script asks for a shot and quits in the same step batch, after the frame
 // has rendered: the loop ends before another frame could write it.
 TEST_F(WindowFixture, RunLoopWritesAShotLeftPendingByQuit) {

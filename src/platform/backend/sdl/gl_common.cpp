@@ -270,15 +270,23 @@ GpuTexture* GpuCache::upload(const std::shared_ptr<Texture>& t) {
   bool stale = g.owner.expired() || g.owner.lock() != t;
   if (t->isRenderTexture()) {
     int w = std::max(1, t->width()), h = std::max(1, t->height());
-    if (stale || !g.tex || g.width != w || g.height != h) {
+    // The depth the texture asks for: none, 16 bits (half the memory, for short views) or 24.
+    const int bits = static_cast<const RenderTexture*>(t.get())->depth;
+    const int depthBits = bits <= 0 ? 0 : bits <= 16 ? 16 : 24;
+    if (stale || !g.tex || g.width != w || g.height != h || g.depthBits != depthBits) {
       if (!g.tex) glGenTextures(1, &g.tex);
       if (!g.fbo) glGenFramebuffers(1, &g.fbo);
-      if (!g.depth) glGenRenderbuffers(1, &g.depth);
       glBindTexture(GL_TEXTURE_2D, g.tex);
       glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
       SetClampedLinear();
-      glBindRenderbuffer(GL_RENDERBUFFER, g.depth);
-      glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+      if (depthBits) {
+        if (!g.depth) glGenRenderbuffers(1, &g.depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, g.depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, depthBits == 16 ? GL_DEPTH_COMPONENT16 : GL_DEPTH_COMPONENT24, w, h);
+      } else if (g.depth) {
+        glDeleteRenderbuffers(1, &g.depth);
+        g.depth = 0;
+      }
       GLint prev = 0;
       glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &prev);
       glBindFramebuffer(GL_FRAMEBUFFER, g.fbo);
@@ -289,6 +297,7 @@ GpuTexture* GpuCache::upload(const std::shared_ptr<Texture>& t) {
       glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(prev));
       g.width = w;
       g.height = h;
+      g.depthBits = depthBits;
       g.owner = t;
     }
     return &g;

@@ -88,6 +88,7 @@ struct GpuMesh {
 struct GpuTexture {
   GLuint tex = 0;
   GLuint fbo = 0, depth = 0;  // render textures only
+  int depthBits = 0;          // of `depth` as made: 0 (none), 16 or 24
   int width = 0, height = 0;
   uint64_t version = 0;
   std::weak_ptr<Texture> owner;
