@@ -363,6 +363,28 @@ TEST_F(Render, PicturesRoundTripThroughPng) {
   EXPECT_TRUE(log.contains("draws nothing")) << log.joined();
 }
 
+TEST_F(Render, FilePicturesLetGoOfTheirPixelsOnlyWhileTheFileHoldsThem) {
+  auto pic = Texture2D::Find("Garage/Pics/Flag_GER");
+  const std::vector<uint8_t> decoded = pic->pixels();
+  ASSERT_FALSE(decoded.empty()) << "the picture is in content";
+  const int w = pic->width(), h = pic->height();
+  const uint64_t version = pic->version();
+  ASSERT_TRUE(pic->ReleaseFilePixels());
+  EXPECT_EQ(pic->width(), w) << "its size stays known";
+  EXPECT_EQ(pic->height(), h);
+  EXPECT_EQ(pic->pixels(), decoded) << "decoded again when asked for";
+  EXPECT_EQ(pic->version(), version) << "the same picture: a GPU copy of it stays current";
+
+  pic->SetPixel(0, 0, Color::red());
+  pic->Apply();
+  EXPECT_FALSE(pic->ReleaseFilePixels()) << "changed in code: the file no longer holds it";
+  EXPECT_EQ(pic->GetPixel(0, 0), Color::red());
+  Texture2D made(2, 2, Color::white());
+  EXPECT_FALSE(made.ReleaseFilePixels()) << "made in code: there is no file to decode again";
+  EXPECT_EQ(made.pixels().size(), 16u);
+  Texture2D::ClearCache();
+}
+
 TEST_F(Render, TrailsKeepTheNewestPointsAndAge) {
   GameObject* go = GameObject::Create("Skid");
   auto* t = go->AddComponent<TrailRenderer>();
