@@ -117,10 +117,11 @@ VehicleInput Autopilot::Update(const Car& car, float dt) {
   if (line_->points.empty()) return in;
   if (!planned_) PlanSpeeds(car);
   const RacingLine& line = *line_;
-  const Vec3 pos = car.position();
-  const Quat inv = car.rotation().inverse();
-  const float v = std::max(car.forwardSpeed(), 0.f);
-  const float beta = car.driftAngle();
+  motion_ = car.motion();
+  const Vec3 pos = motion_.position;
+  const Quat inv = motion_.rotation.inverse();
+  const float v = std::max(motion_.forwardSpeed, 0.f);
+  const float beta = motion_.driftAngle;
 
   nearest_ = line.Nearest(pos, nearest_);
   float s = line.points[nearest_].distance;
@@ -164,10 +165,10 @@ VehicleInput Autopilot::Update(const Car& car, float dt) {
 
   // Stuck against something: back off and try again. (Not a car that has yet to move: it is
   // held on the line for the start, and backing up there would cost the start.)
-  if (car.speed() > 2.f) moved_ = true;
+  if (motion_.speed > 2.f) moved_ = true;
   if (phase_ != Phase::Recover && moved_) {
     // (Turning on the spot counts: a slide that has stopped going anywhere.)
-    stuckTime_ = car.speed() < 2.f ? stuckTime_ + dt : 0.f;
+    stuckTime_ = motion_.speed < 2.f ? stuckTime_ + dt : 0.f;
     if (stuckTime_ > 2.5f) {
       phase_ = Phase::Recover;
       recoverTime_ = 0;

@@ -134,16 +134,15 @@ void VehicleController::FixedUpdate() {
   Physics::SyncTransforms();
   if (Rigidbody* rb = rigidbody_.get()) rb->PushTransform();
 
-  auto sources = sources_;
+  asking_.assign(sources_.begin(), sources_.end());
   for (bool adjusters : {false, true})
-    for (auto& r : sources) {
-      Component* c = r.get();
-      if (!c || !c->isActiveAndEnabled()) continue;
-      auto* s = dynamic_cast<VehicleInputSource*>(c);
-      if (s && s->AdjustsInput() == adjusters) s->WriteInput(*this, input, dt);
+    for (const Source& source : asking_) {
+      Component* c = source.component.get();
+      if (!c || !source.input || !c->isActiveAndEnabled()) continue;
+      if (source.input->AdjustsInput() == adjusters) source.input->WriteInput(*this, input, dt);
     }
-  sources_.erase(std::remove_if(sources_.begin(), sources_.end(), [](const Ref<Component>& r) { return !r; }),
-                 sources_.end());
+  asking_.clear();
+  std::erase_if(sources_, [](const Source& s) { return !s.component; });
   if (!car_) return;  // a driver may have switched us off
 
   if (!SameBody(params, built_)) {
@@ -229,15 +228,13 @@ const std::vector<VehicleController*>& VehicleController::All() { return Registr
 
 void VehicleController::AddInputSource(Component* source) {
   if (!source) return;
-  for (auto& r : sources_)
-    if (r.get() == source) return;
-  sources_.emplace_back(source);
+  for (const Source& s : sources_)
+    if (s.component.get() == source) return;
+  sources_.push_back({Ref<Component>(source), dynamic_cast<VehicleInputSource*>(source)});
 }
 
 void VehicleController::RemoveInputSource(Component* source) {
-  sources_.erase(std::remove_if(sources_.begin(), sources_.end(),
-                                [&](const Ref<Component>& r) { return !r || r.get() == source; }),
-                 sources_.end());
+  std::erase_if(sources_, [&](const Source& s) { return !s.component || s.component.get() == source; });
 }
 
 }  // namespace engine

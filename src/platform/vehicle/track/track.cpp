@@ -9,6 +9,7 @@
 
 #include "platform/core/log.h"
 #include "platform/system/content_faults.h"
+#include "platform/vehicle/track/line_descent.h"
 #include "platform/vehicle/surface.h"
 
 namespace engine {
@@ -110,8 +111,12 @@ int NearestOnLoop(const std::vector<Point>& pts, const Vec3& p, int hint, int ba
   if (n == 0) return -1;
   int best = 0;
   float bestD = 1e30f;
+  // Every step of every car runs this: the window is walked without a division per point, and
+  // the flat distance keeps the order of the sums the full Vec3 form had (its y term is zero).
   auto consider = [&](int i) {
-    float d = (Flat(pts[i].position) - Flat(p)).sqrLength() + 0.25f * std::pow(pts[i].position.y - p.y, 2.f);
+    const Vec3& q = pts[i].position;
+    float dx = q.x - p.x, dz = q.z - p.z, dy = q.y - p.y;
+    float d = dx * dx + dz * dz + 0.25f * (dy * dy);
     if (d < bestD) {
       bestD = d;
       best = i;
@@ -120,7 +125,11 @@ int NearestOnLoop(const std::vector<Point>& pts, const Vec3& p, int hint, int ba
   if (hint < 0 || hint >= n) {
     for (int i = 0; i < n; ++i) consider(i);
   } else {
-    for (int k = -back; k <= ahead; ++k) consider(((hint + k) % n + n) % n);
+    int i = ((hint - back) % n + n) % n;
+    for (int k = -back; k <= ahead; ++k) {
+      consider(i);
+      if (++i == n) i = 0;
+    }
   }
   return best;
 }
@@ -480,7 +489,7 @@ bool BuildTrack(const TrackData& data, Track* out, std::string* error) {
   // a coarse copy of the centre line and carried back to the samples.
   const int step = 3;
   const int nc = std::max(n / step, 8);
-  std::vector<float> co(nc, 0.f), climit(nc);
+  std::vector<float> climit(nc);
   std::vector<Vec3> cc(nc), cr(nc), crFlat(nc);
   for (int j = 0; j < nc; ++j) {
     const TrackSample& s = t.centre[(j * n) / nc];
@@ -489,15 +498,7 @@ bool BuildTrack(const TrackData& data, Track* out, std::string* error) {
     crFlat[j] = Flat(s.right).normalized();
     climit[j] = std::max(s.width * 0.5f - kLineMargin, 0.f);
   }
-  std::vector<Vec3> P(nc), L(nc);
-  for (int iter = 0; iter < 6000; ++iter) {
-    for (int j = 0; j < nc; ++j) P[j] = Flat(cc[j] + cr[j] * co[j]);
-    for (int j = 0; j < nc; ++j) L[j] = P[(j - 1 + nc) % nc] - P[j] * 2.f + P[(j + 1) % nc];
-    for (int j = 0; j < nc; ++j) {
-      Vec3 g = L[(j - 1 + nc) % nc] - L[j] * 2.f + L[(j + 1) % nc];
-      co[j] = std::clamp(co[j] - 0.05f * Vec3::Dot(g, crFlat[j]), -climit[j], climit[j]);
-    }
-  }
+  const std::vector<float> co = DescendLineOffsets(cc, cr, crFlat, climit, 6000);
   std::vector<float> offset(n, 0.f);
   std::vector<Vec3> pts(n);
   for (int i = 0; i < n; ++i) {
