@@ -125,10 +125,14 @@ int NearestOnLoop(const std::vector<Point>& pts, const Vec3& p, int hint, int ba
   if (hint < 0 || hint >= n) {
     for (int i = 0; i < n; ++i) consider(i);
   } else {
-    int i = ((hint - back) % n + n) % n;
-    for (int k = -back; k <= ahead; ++k) {
-      consider(i);
-      if (++i == n) i = 0;
+    // The window in order, as at most two straight runs: up to the loop's end, then on from 0.
+    const int count = back + ahead + 1;
+    int first = ((hint - back) % n + n) % n;
+    for (int left = count; left > 0;) {
+      const int end = std::min(n, first + left);
+      for (int i = first; i < end; ++i) consider(i);
+      left -= end - first;
+      first = 0;
     }
   }
   return best;
