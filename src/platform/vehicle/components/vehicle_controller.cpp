@@ -166,6 +166,10 @@ void VehicleController::LateUpdate() {
   const Quat r = car_->rotation();
   const CarParams& cp = car_->params;
   const Ref<Transform>* wheels[4] = {&wheelFL, &wheelFR, &wheelRL, &wheelRR};
+  // The wheels of an axle share their steering angle: the steered frame is made once per axle.
+  Quat steered[2];
+  for (int axle = 0; axle < 2; ++axle)
+    steered[axle] = r * Quat::AngleAxis(car_->wheels()[axle * 2].steerAngle, Vec3::up());
   for (int i = 0; i < 4; ++i) {
     Transform* t = wheels[i]->get();
     if (!t) continue;
@@ -174,9 +178,7 @@ void VehicleController::LateUpdate() {
     // lags a step behind the chassis.
     Vec3 local = car_->wheelLocalMount(i) - Vec3::up() * (cp.suspensionTravel - w.compression);
     t->SetPosition(p + r * local);
-    t->SetRotation((r * Quat::AngleAxis(w.steerAngle, Vec3::up()) * Quat::AngleAxis(w.rotation, Vec3::right()) *
-                    wheelBase_[i])
-                       .normalized());
+    t->SetRotation((steered[i / 2] * Quat::AngleAxis(w.rotation, Vec3::right()) * wheelBase_[i]).normalized());
   }
   if (Transform* sw = steeringWheel.get()) {
     // Positive input steers right: the rim turns clockwise seen from the seat.
