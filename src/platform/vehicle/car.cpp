@@ -550,7 +550,9 @@ void Car::FixedUpdate(float dt) {
   // --- forces on the chassis
   for (int i = 0; i < 4; ++i) {
     WheelState& w = wheels_[i];
-    w.rotation = std::fmod(w.rotation + w.angularVelocity * dt, 2.f * kPi);
+    // fmod returns an angle already inside the turn unchanged: the call is only made once a turn.
+    const float spun = w.rotation + w.angularVelocity * dt;
+    w.rotation = std::fabs(spun) < 2.f * kPi ? spun : std::fmod(spun, 2.f * kPi);
     if (!w.grounded) {
       w.slipRatio = w.slipAngle = w.slipSpeed = 0;
       w.longitudinalForce = w.lateralForce = 0;

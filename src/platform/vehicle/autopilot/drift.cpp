@@ -60,7 +60,8 @@ float RearPowerRatio(const CarParams& p, float speed) {
 }
 
 float Wrap(float d, float length) {
-  d = std::fmod(d, length);
+  // Most distances are within one lap already, where fmod would return them unchanged.
+  if (!(std::fabs(d) < length)) d = std::fmod(d, length);
   return d < 0 ? d + length : d;
 }
 
