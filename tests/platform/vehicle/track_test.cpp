@@ -182,6 +182,25 @@ TEST(RacingLine, NearestSearchesTheWindowAroundTheHintAcrossTheLoopEnd) {
       EXPECT_EQ(small.Nearest(small.points[target].position, hint), target) << "hint " << hint;
 }
 
+TEST(RacingLine, TheFlatCopysSearchAnswersAsTheLineDoes) {
+  Track t;
+  std::string error;
+  ASSERT_TRUE(LoadTrack(Slot(5), &t, &error)) << error;
+  const RacingLine& line = t.racingLine;
+  const RacingLinePositions flat(line);
+  const int n = static_cast<int>(line.points.size());
+  ASSERT_GT(n, 100);
+  // Off the line to either side and above it, with hints behind, ahead, far off and none.
+  const Vec3 offsets[] = {{0, 0, 0}, {3.f, 0.f, -1.f}, {-6.f, 2.f, 4.f}, {0.5f, 9.f, 0.5f}};
+  for (int i = 0; i < n; i += 7)
+    for (const Vec3& o : offsets)
+      for (int hint : {i, (i + n - 5) % n, (i + 3) % n, (i + n / 2) % n, -1}) {
+        const Vec3 q = line.points[i].position + o;
+        ASSERT_EQ(flat.Nearest(q, hint), line.Nearest(q, hint)) << "point " << i << ", hint " << hint;
+      }
+  EXPECT_EQ(RacingLinePositions().Nearest({}, 3), -1);
+}
+
 TEST(RacingLine, DescentMatchesThePlainVectorFormBitForBit) {
   // An uneven loop with a point held on the centre (no room), so the two ends of
   // the arrays, where the loop wraps, and the limits all take part.

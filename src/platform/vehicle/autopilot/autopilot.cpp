@@ -15,6 +15,7 @@ Autopilot::Autopilot(const RacingLine& line, const AutopilotParams& p) : params(
 void Autopilot::PlanSpeeds(const Car& car) {
   const auto& pts = line_->points;
   const int n = static_cast<int>(pts.size());
+  positions_ = RacingLinePositions(*line_);
   speed_.assign(n, 0.f);
   const CarParams& cp = car.params;
   float mu = cp.grip * std::min(cp.frontGrip, cp.rearGrip);
@@ -77,7 +78,7 @@ void Autopilot::PlanSpeeds(const Car& car) {
 
 float Autopilot::SpeedAt(float s) const {
   RacingLinePoint p = line_->At(s);
-  int i = line_->Nearest(p.position, nearest_);
+  int i = positions_.Nearest(p.position, nearest_);
   return speed_[i];
 }
 
@@ -123,7 +124,7 @@ VehicleInput Autopilot::Update(const Car& car, float dt) {
   const float v = std::max(motion_.forwardSpeed, 0.f);
   const float beta = motion_.driftAngle;
 
-  nearest_ = line.Nearest(pos, nearest_);
+  nearest_ = positions_.Nearest(pos, nearest_);
   float s = line.points[nearest_].distance;
   if (progress_ == 0 && lastDistance_ == 0) lastDistance_ = s;
   float ds = s - lastDistance_;

@@ -109,6 +109,7 @@ class Autopilot {
   Vec3 SteeringTarget(float s, float ahead) const;
 
   const RacingLine* line_;
+  RacingLinePositions positions_;  // the line's positions, copied when the speeds are planned
   std::vector<float> speed_;  // m/s per line point
   std::vector<DriftCorner> corners_;
   bool planned_ = false;

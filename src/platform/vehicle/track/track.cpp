@@ -10,6 +10,7 @@
 #include "platform/core/log.h"
 #include "platform/system/content_faults.h"
 #include "platform/vehicle/track/line_descent.h"
+#include "platform/vehicle/track/nearest_on_loop.h"
 #include "platform/vehicle/surface.h"
 
 namespace engine {
@@ -102,41 +103,6 @@ struct Reader {
 
 Vec3 Flat(const Vec3& v) { return Vec3{v.x, 0, v.z}; }
 
-// Index of the point of a closed loop nearest to `p` (height counts a quarter). With a
-// valid `hint` only the window [hint - back, hint + ahead] is searched, which is what a
-// car moving along the loop needs each step.
-template <class Point>
-int NearestOnLoop(const std::vector<Point>& pts, const Vec3& p, int hint, int back, int ahead) {
-  int n = static_cast<int>(pts.size());
-  if (n == 0) return -1;
-  int best = 0;
-  float bestD = 1e30f;
-  // Every step of every car runs this: the window is walked without a division per point, and
-  // the flat distance keeps the order of the sums the full Vec3 form had (its y term is zero).
-  auto consider = [&](int i) {
-    const Vec3& q = pts[i].position;
-    float dx = q.x - p.x, dz = q.z - p.z, dy = q.y - p.y;
-    float d = dx * dx + dz * dz + 0.25f * (dy * dy);
-    if (d < bestD) {
-      bestD = d;
-      best = i;
-    }
-  };
-  if (hint < 0 || hint >= n) {
-    for (int i = 0; i < n; ++i) consider(i);
-  } else {
-    // The window in order, as at most two straight runs: up to the loop's end, then on from 0.
-    const int count = back + ahead + 1;
-    int first = ((hint - back) % n + n) % n;
-    for (int left = count; left > 0;) {
-      const int end = std::min(n, first + left);
-      for (int i = first; i < end; ++i) consider(i);
-      left -= end - first;
-      first = 0;
-    }
-  }
-  return best;
-}
 float Heading(const Vec3& v) { return std::atan2(v.x, v.z); }
 float WrapAngle(float a) {
   while (a > kPi) a -= 2 * kPi;
@@ -293,32 +259,9 @@ std::string TrackPath(const std::string& contentDir, const std::string& name) {
   return contentDir + "/tracks/" + name + ".json";
 }
 
-int RacingLine::Nearest(const Vec3& p, int hint) const { return NearestOnLoop(points, p, hint, 8, 24); }
-
-RacingLinePoint RacingLine::At(float s) const {
-  if (points.empty()) return {};
-  s = Mathf::Repeat(s, length);
-  // Points are evenly enough spaced for a bisection on distance.
-  auto it = std::upper_bound(points.begin(), points.end(), s,
-                             [](float v, const RacingLinePoint& p) { return v < p.distance; });
-  int i1 = static_cast<int>(it - points.begin());
-  int i0 = i1 - 1;
-  if (i0 < 0) i0 = 0;
-  int n = static_cast<int>(points.size());
-  const RacingLinePoint& a = points[i0];
-  const RacingLinePoint& b = points[i1 % n];
-  float span = (i1 < n ? b.distance : length) - a.distance;
-  float t = span > 1e-4f ? (s - a.distance) / span : 0.f;
-  RacingLinePoint r = a;
-  r.position = a.position + (b.position - a.position) * t;
-  r.tangent = (a.tangent + (b.tangent - a.tangent) * t).normalized();
-  r.curvature = a.curvature + (b.curvature - a.curvature) * t;
-  r.offset = a.offset + (b.offset - a.offset) * t;
-  r.distance = s;
-  return r;
+int Track::NearestSample(const Vec3& p, int hint) const {
+  return track_detail::NearestOnLoop(centre, p, hint, 30, 60);
 }
-
-int Track::NearestSample(const Vec3& p, int hint) const { return NearestOnLoop(centre, p, hint, 30, 60); }
 
 bool BuildTrack(const TrackData& data, Track* out, std::string* error) {
   std::string scratch;
