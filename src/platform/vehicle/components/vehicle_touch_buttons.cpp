@@ -25,17 +25,13 @@ bool RectOf(const Ref<GameObject>& ref, Rect* out) {
 
 // A touch, or the held left mouse button, inside the element.
 bool PointerIn(const Ref<GameObject>& ref) {
-  // Most frames nothing touches the screen: the element's rect is not worked out for nothing.
-  const int touches = Input::touchCount();
-  const bool mouse = Input::GetMouseButton(0);
-  if (touches == 0 && !mouse) return false;
   Rect r;
   if (!RectOf(ref, &r)) return false;
-  for (int i = 0; i < touches; ++i) {
+  for (int i = 0; i < Input::touchCount(); ++i) {
     Touch t = Input::GetTouch(i);
     if (Live(t) && r.Contains(t.position)) return true;
   }
-  return mouse && r.Contains(Input::mousePosition());
+  return Input::GetMouseButton(0) && r.Contains(Input::mousePosition());
 }
 
 float AngleAround(const Rect& r, Vec2 p) {
