@@ -173,17 +173,36 @@ void Car::KillEngine() {
   startTimer_ = 0;
 }
 
+namespace {
+// Shared by the accessors and CarMotion so both give the same bits.
+float ForwardSpeedOf(const Quat& rotation, const Vec3& velocity) {
+  return Vec3::Dot(velocity, rotation * Vec3::forward());
+}
+float DriftAngleOf(const Quat& rotation, const Vec3& velocity) {
+  Vec3 local = rotation.inverse() * velocity;
+  return std::sqrt(local.x * local.x + local.z * local.z) < 1.f ? 0.f : std::atan2(local.x, local.z);
+}
+}  // namespace
+
+CarMotion Car::motion() const {
+  CarMotion m;
+  m.position = world_.Position(body_);
+  m.rotation = world_.Rotation(body_);
+  m.velocity = world_.LinearVelocity(body_);
+  m.forwardSpeed = ForwardSpeedOf(m.rotation, m.velocity);
+  m.speed = m.velocity.length();
+  m.driftAngle = DriftAngleOf(m.rotation, m.velocity);
+  return m;
+}
+
 Vec3 Car::position() const { return world_.Position(body_); }
 Quat Car::rotation() const { return world_.Rotation(body_); }
 Vec3 Car::velocity() const { return world_.LinearVelocity(body_); }
 Vec3 Car::angularVelocity() const { return world_.AngularVelocity(body_); }
 Vec3 Car::forward() const { return rotation() * Vec3::forward(); }
-float Car::forwardSpeed() const { return Vec3::Dot(velocity(), forward()); }
+float Car::forwardSpeed() const { return ForwardSpeedOf(rotation(), velocity()); }
 float Car::speed() const { return velocity().length(); }
-float Car::driftAngle() const {
-  Vec3 local = rotation().inverse() * velocity();
-  return std::sqrt(local.x * local.x + local.z * local.z) < 1.f ? 0.f : std::atan2(local.x, local.z);
-}
+float Car::driftAngle() const { return DriftAngleOf(rotation(), velocity()); }
 
 bool Car::anyWheelGrounded() const {
   for (const auto& w : wheels_)
@@ -475,6 +494,9 @@ void Car::FixedUpdate(float dt) {
     *fy = -c.fmax * ratio * sy;
     if (kSecant) *kSecant = c.fmax * ratio * r / (peakRatio * c.vden);
   };
+  // The front wheels share one steering angle and the rear ones are straight (sin 0 and
+  // cos 0 are exact), so the heading's trig is done once per step, not per wheel.
+  const Vec3 frontHeading{std::sin(steerAngle_), 0.f, std::cos(steerAngle_)};
   for (int i = 0; i < 4; ++i) {
     WheelState& w = wheels_[i];
     const float I = wheelI + (w.driven ? drivenInertia : 0.f);
@@ -487,7 +509,7 @@ void Car::FixedUpdate(float dt) {
     }
     Patch& c = patch[i];
     Vec3 n = w.contactNormal;
-    Vec3 heading = rot * Vec3{std::sin(w.steerAngle), 0.f, std::cos(w.steerAngle)};
+    Vec3 heading = rot * (i < 2 ? frontHeading : Vec3::forward());
     c.fw = (heading - n * Vec3::Dot(heading, n)).normalized();
     c.side = Vec3::Cross(n, c.fw);
     const Vec3 rel = contactVelocity[i];
@@ -528,7 +550,9 @@ void Car::FixedUpdate(float dt) {
   // --- forces on the chassis
   for (int i = 0; i < 4; ++i) {
     WheelState& w = wheels_[i];
-    w.rotation = std::fmod(w.rotation + w.angularVelocity * dt, 2.f * kPi);
+    // fmod returns an angle already inside the turn unchanged: the call is only made once a turn.
+    const float spun = w.rotation + w.angularVelocity * dt;
+    w.rotation = std::fabs(spun) < 2.f * kPi ? spun : std::fmod(spun, 2.f * kPi);
     if (!w.grounded) {
       w.slipRatio = w.slipAngle = w.slipSpeed = 0;
       w.longitudinalForce = w.lateralForce = 0;

@@ -157,6 +157,18 @@ struct WheelState {
   bool driven = false;
 };
 
+// The chassis' motion as one read of the world, with the figures drivers derive from it. Each
+// world read looks the body up and composes its pose, so a driver that needs several takes one
+// of these; the figures are computed exactly as Car's own accessors compute them.
+struct CarMotion {
+  Vec3 position;       // m, car origin
+  Quat rotation;
+  Vec3 velocity;       // m/s, centre of mass
+  float forwardSpeed;  // m/s along the heading, negative backwards
+  float speed;         // m/s, magnitude
+  float driftAngle;    // rad, as Car::driftAngle()
+};
+
 // The world must outlive the car; the car's body goes with it.
 class Car {
  public:
@@ -188,6 +200,7 @@ class Car {
   ColliderId chassisCollider() const { return chassis_; }
   PhysicsWorld& world() const { return world_; }
 
+  CarMotion motion() const;
   Vec3 position() const;
   Quat rotation() const;
   Vec3 velocity() const;        // m/s, centre of mass

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <set>
 
 #include "platform/core/log.h"
 #include "platform/vehicle/surface.h"
+#include "platform/vehicle/track/line_descent.h"
 #include "platform/vehicle/track/track.h"
 #include "support/log_capture.h"
 
@@ -139,6 +142,101 @@ TEST(Track, SurfacesAndCamberShapeTheRoad) {
   Vec3 left = s.position - s.right * 5.f, right = s.position + s.right * 5.f;
   EXPECT_NEAR(left.y - right.y, 10.f * std::sin(10 * kDeg2Rad), 0.05f);
   EXPECT_GT(s.up.y, 0.95f);
+}
+
+// Points on a circle of radius 50 m, evenly spaced, in driving order.
+RacingLine CircleLine(int n) {
+  RacingLine line;
+  for (int i = 0; i < n; ++i) {
+    float a = 2.f * kPi * static_cast<float>(i) / static_cast<float>(n);
+    RacingLinePoint p;
+    p.position = {50.f * std::sin(a), 0.f, 50.f * std::cos(a)};
+    line.points.push_back(p);
+  }
+  return line;
+}
+
+TEST(RacingLine, NearestSearchesTheWindowAroundTheHintAcrossTheLoopEnd) {
+  // The window is 8 points back and 24 ahead of the hint.
+  const RacingLine line = CircleLine(60);
+  auto near = [&](int i) { return line.points[i].position * 1.01f; };
+  struct Case {
+    int target, hint, expected;
+  } cases[] = {
+      {30, -1, 30},  // no hint: the whole loop
+      {3, 50, 3},    // ahead, past the loop's end
+      {57, 2, 57},   // behind, before the loop's start
+      {59, 35, 59},  // the window's last point
+      {27, 35, 27},  // its first
+      {20, 35, 27},  // outside the window: the nearest inside it
+      {0, 40, 0},    // index 0 reached going forward
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("target " + std::to_string(c.target) + ", hint " + std::to_string(c.hint));
+    EXPECT_EQ(line.Nearest(near(c.target), c.hint), c.expected);
+  }
+  // A loop shorter than the window is searched whole, from any hint.
+  const RacingLine small = CircleLine(5);
+  for (int hint = 0; hint < 5; ++hint)
+    for (int target = 0; target < 5; ++target)
+      EXPECT_EQ(small.Nearest(small.points[target].position, hint), target) << "hint " << hint;
+}
+
+TEST(RacingLine, TheFlatCopysSearchAnswersAsTheLineDoes) {
+  Track t;
+  std::string error;
+  ASSERT_TRUE(LoadTrack(Slot(5), &t, &error)) << error;
+  const RacingLine& line = t.racingLine;
+  const RacingLinePositions flat(line);
+  const int n = static_cast<int>(line.points.size());
+  ASSERT_GT(n, 100);
+  // Off the line to either side and above it, with hints behind, ahead, far off and none.
+  const Vec3 offsets[] = {{0, 0, 0}, {3.f, 0.f, -1.f}, {-6.f, 2.f, 4.f}, {0.5f, 9.f, 0.5f}};
+  for (int i = 0; i < n; i += 7)
+    for (const Vec3& o : offsets)
+      for (int hint : {i, (i + n - 5) % n, (i + 3) % n, (i + n / 2) % n, -1}) {
+        const Vec3 q = line.points[i].position + o;
+        ASSERT_EQ(flat.Nearest(q, hint), line.Nearest(q, hint)) << "point " << i << ", hint " << hint;
+      }
+  EXPECT_EQ(RacingLinePositions().Nearest({}, 3), -1);
+}
+
+TEST(RacingLine, DescentMatchesThePlainVectorFormBitForBit) {
+  // An uneven loop with a point held on the centre (no room), so the two ends of
+  // the arrays, where the loop wraps, and the limits all take part.
+  const int n = 11;
+  std::vector<Vec3> centre(n), right(n), flat(n);
+  std::vector<float> limit(n);
+  for (int j = 0; j < n; ++j) {
+    float a = 2.f * kPi * j / n;
+    float r = 40.f + 9.f * std::sin(3.f * a) + (j % 2 ? 2.5f : -1.5f);
+    centre[j] = {r * std::sin(a), 0.3f * j, r * std::cos(a)};
+    right[j] = Vec3{std::cos(a), 0.2f, -std::sin(a)}.normalized();
+    flat[j] = Vec3{right[j].x, 0.f, right[j].z}.normalized();
+    limit[j] = j == 4 ? 0.f : 3.f + 0.5f * j;
+  }
+  const int iterations = 700;
+  std::vector<float> co(n, 0.f);
+  std::vector<Vec3> P(n), L(n);
+  for (int iter = 0; iter < iterations; ++iter) {
+    for (int j = 0; j < n; ++j) {
+      Vec3 q = centre[j] + right[j] * co[j];
+      P[j] = {q.x, 0.f, q.z};
+    }
+    for (int j = 0; j < n; ++j) L[j] = P[(j - 1 + n) % n] - P[j] * 2.f + P[(j + 1) % n];
+    for (int j = 0; j < n; ++j) {
+      Vec3 g = L[(j - 1 + n) % n] - L[j] * 2.f + L[(j + 1) % n];
+      co[j] = std::clamp(co[j] - 0.05f * Vec3::Dot(g, flat[j]), -limit[j], limit[j]);
+    }
+  }
+  const std::vector<float> got = DescendLineOffsets(centre, right, flat, limit, iterations);
+  ASSERT_EQ(got.size(), co.size());
+  for (int j = 0; j < n; ++j) {
+    SCOPED_TRACE("point " + std::to_string(j));
+    EXPECT_EQ(std::memcmp(&got[j], &co[j], sizeof(float)), 0) << got[j] << " vs " << co[j];
+    EXPECT_LE(std::fabs(got[j]), limit[j]);
+  }
+  EXPECT_NE(co[0], 0.f);  // the fixture does bend the line
 }
 
 }  // namespace

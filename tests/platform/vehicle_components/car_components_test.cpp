@@ -120,10 +120,12 @@ TEST_F(VehicleTest, WallHitReachesOnCollisionEnterOnBothSides) {
 
 TEST_F(VehicleTest, DashboardAndEffectsFollowTheCar) {
   load(std::string(kGround) + "," + CarObject() + R"(,
-    {"name": "HUD", "components": [{"type": "VehicleDashboard"}, {"type": "SkidmarksManager"}]})");
+    {"name": "HUD", "components": [{"type": "VehicleDashboard"}, {"type": "SkidmarksManager", "layWhenHeadless": true}]},
+    {"name": "Unseen", "components": [{"type": "SkidmarksManager"}]})");
   VehicleController& c = car();
   auto* dash = get<VehicleDashboard>("HUD");
   auto* marks = get<SkidmarksManager>("HUD");
+  auto* unseen = get<SkidmarksManager>("Unseen");  // headless, nothing draws its trails
   EXPECT_EQ(VehicleDashboard::Instance.get(), dash);
   EXPECT_EQ(SkidmarksManager::Instance.get(), marks);
 
@@ -155,6 +157,7 @@ TEST_F(VehicleTest, DashboardAndEffectsFollowTheCar) {
   EXPECT_TRUE(smoked);
   EXPECT_GT(widest, 0.3f);
   EXPECT_GT(marks->segmentCount(), 0u);
+  EXPECT_EQ(unseen->segmentCount(), 0u);
   ASSERT_NE(marks->marksOf(&c), nullptr);
   marks->ClearSkidmarks();
   EXPECT_EQ(marks->segmentCount(), 0u);

@@ -15,6 +15,7 @@ Autopilot::Autopilot(const RacingLine& line, const AutopilotParams& p) : params(
 void Autopilot::PlanSpeeds(const Car& car) {
   const auto& pts = line_->points;
   const int n = static_cast<int>(pts.size());
+  positions_ = RacingLinePositions(*line_);
   speed_.assign(n, 0.f);
   const CarParams& cp = car.params;
   float mu = cp.grip * std::min(cp.frontGrip, cp.rearGrip);
@@ -77,7 +78,7 @@ void Autopilot::PlanSpeeds(const Car& car) {
 
 float Autopilot::SpeedAt(float s) const {
   RacingLinePoint p = line_->At(s);
-  int i = line_->Nearest(p.position, nearest_);
+  int i = positions_.Nearest(p.position, nearest_);
   return speed_[i];
 }
 
@@ -117,12 +118,13 @@ VehicleInput Autopilot::Update(const Car& car, float dt) {
   if (line_->points.empty()) return in;
   if (!planned_) PlanSpeeds(car);
   const RacingLine& line = *line_;
-  const Vec3 pos = car.position();
-  const Quat inv = car.rotation().inverse();
-  const float v = std::max(car.forwardSpeed(), 0.f);
-  const float beta = car.driftAngle();
+  motion_ = car.motion();
+  const Vec3 pos = motion_.position;
+  const Quat inv = motion_.rotation.inverse();
+  const float v = std::max(motion_.forwardSpeed, 0.f);
+  const float beta = motion_.driftAngle;
 
-  nearest_ = line.Nearest(pos, nearest_);
+  nearest_ = positions_.Nearest(pos, nearest_);
   float s = line.points[nearest_].distance;
   if (progress_ == 0 && lastDistance_ == 0) lastDistance_ = s;
   float ds = s - lastDistance_;
@@ -164,10 +166,10 @@ VehicleInput Autopilot::Update(const Car& car, float dt) {
 
   // Stuck against something: back off and try again. (Not a car that has yet to move: it is
   // held on the line for the start, and backing up there would cost the start.)
-  if (car.speed() > 2.f) moved_ = true;
+  if (motion_.speed > 2.f) moved_ = true;
   if (phase_ != Phase::Recover && moved_) {
     // (Turning on the spot counts: a slide that has stopped going anywhere.)
-    stuckTime_ = car.speed() < 2.f ? stuckTime_ + dt : 0.f;
+    stuckTime_ = motion_.speed < 2.f ? stuckTime_ + dt : 0.f;
     if (stuckTime_ > 2.5f) {
       phase_ = Phase::Recover;
       recoverTime_ = 0;

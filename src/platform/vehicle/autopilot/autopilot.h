@@ -11,13 +11,12 @@
 
 #include <vector>
 
+#include "platform/vehicle/car.h"
 #include "platform/vehicle/track/track.h"
 #include "platform/vehicle/vehicle_input.h"
 
 namespace engine {
 
-class Car;
-struct CarParams;
 
 enum class DriveStyle : uint8_t { Grip, Drift };
 
@@ -110,6 +109,7 @@ class Autopilot {
   Vec3 SteeringTarget(float s, float ahead) const;
 
   const RacingLine* line_;
+  RacingLinePositions positions_;  // the line's positions, copied when the speeds are planned
   std::vector<float> speed_;  // m/s per line point
   std::vector<DriftCorner> corners_;
   bool planned_ = false;
@@ -131,6 +131,7 @@ class Autopilot {
   float stuckTime_ = 0;
   bool moved_ = false;  // the car has got going since the first Update
   float recoverTime_ = 0;
+  CarMotion motion_{};  // the car at this Update, read once
   // Set by the shared part of Update for the drift phases.
   float s_ = 0, v_ = 0, beta_ = 0, lock_ = 1, pursuit_ = 0, alphaAim_ = 0;
 };

@@ -60,7 +60,8 @@ float RearPowerRatio(const CarParams& p, float speed) {
 }
 
 float Wrap(float d, float length) {
-  d = std::fmod(d, length);
+  // Most distances are within one lap already, where fmod would return them unchanged.
+  if (!(std::fabs(d) < length)) d = std::fmod(d, length);
   return d < 0 ? d + length : d;
 }
 
@@ -206,8 +207,8 @@ void Autopilot::DriftDrive(const Car& car, float dt, VehicleInput& in) {
   const CarParams& cp = car.params;
   const RacingLine& line = *line_;
   const float s = s_, v = v_, beta = beta_, lock = lock_;
-  const Quat inv = car.rotation().inverse();
-  const Vec3 pos = car.position();
+  const Quat inv = motion_.rotation.inverse();
+  const Vec3 pos = motion_.position;
   auto aim = [&](float lookAhead) {
     Vec3 local = inv * (SteeringTarget(s, lookAhead) - pos);
     return std::atan2(local.x, local.z);
@@ -242,7 +243,7 @@ void Autopilot::DriftDrive(const Car& car, float dt, VehicleInput& in) {
       float fromCentre = np.offset + lateral_;  // m right of the centre line
       float room = np.halfWidth + cornerSign_ * fromCentre;  // the outside of a right turn is the left
       Vec3 right = Vec3::Cross(Vec3::up(), np.tangent);
-      float outward = -cornerSign_ * Vec3::Dot(car.velocity(), right);
+      float outward = -cornerSign_ * Vec3::Dot(motion_.velocity, right);
       float tail = 1.f + 2.f * std::sin(Clamp(into, 0.f, 1.2f));
       outsideRoom = room - std::max(outward, 0.f) * 0.5f - tail;
       insideRoom = 2.f * np.halfWidth - room - std::max(-outward, 0.f) * 0.5f - 1.5f;
@@ -257,7 +258,7 @@ void Autopilot::DriftDrive(const Car& car, float dt, VehicleInput& in) {
     const RacingLinePoint& np = line.points[nearest_];
     if (np.halfWidth > 0 && std::fabs(beta) < 0.15f && v > 6.f) {  // (at a standstill the brake reverses)
       Vec3 right = Vec3::Cross(Vec3::up(), np.tangent);
-      float sideways = Vec3::Dot(car.velocity(), right);
+      float sideways = Vec3::Dot(motion_.velocity, right);
       float ahead = np.offset + lateral_ + sideways * 0.6f;  // m right of the centre in 0.6 s
       float over = std::fabs(ahead) - (np.halfWidth - 0.9f);
       if (over > 0.f && sideways * ahead > 0.f) {
@@ -414,7 +415,7 @@ void Autopilot::DriftDrive(const Car& car, float dt, VehicleInput& in) {
       const bool fullGas = gas >= 1.f;
       // A strong engine turns the same pedal into more rear slip: hold the slide
       // with the share of its power a modest car would use all of.
-      if (!front) gas *= Clamp(1.25f / std::max(RearPowerRatio(cp, car.speed()), 0.01f), 0.4f, 1.f);
+      if (!front) gas *= Clamp(1.25f / std::max(RearPowerRatio(cp, motion_.speed), 0.01f), 0.4f, 1.f);
       in.gas = Clamp(gas, 0.f, 1.f);
       in.brake = 0;
       // The engine cannot keep the rear turning (or drives the front): the
@@ -430,7 +431,7 @@ void Autopilot::DriftDrive(const Car& car, float dt, VehicleInput& in) {
       const bool mid = cp.driveLayout == DriveLayout::MR;
       const float pullFrom = mid ? 0.f : 0.1f;  // rad short of the target
       const float pullGain = mid ? 25.f : 5.f;  // handbrake per rad further short
-      if (e > pullFrom && into > 0.15f && (fullGas || front) && car.speed() > params.driftMinSpeed * 1.3f &&
+      if (e > pullFrom && into > 0.15f && (fullGas || front) && motion_.speed > params.driftMinSpeed * 1.3f &&
           squeeze < 0.3f && !spinning_)
         in.handbrake = Clamp((e - pullFrom) * pullGain, 0.f, 1.f);
       // The slide has died: straighten up, and slide again if the corner goes on.
@@ -445,7 +446,7 @@ void Autopilot::DriftDrive(const Car& car, float dt, VehicleInput& in) {
         break;
       }
       // (Speed over the ground: at a big angle little of it is along the car.)
-      if (over || car.speed() < params.driftMinSpeed * 0.8f || into < -0.2f || into > 1.35f || lostTime_ > 0.35f) {
+      if (over || motion_.speed < params.driftMinSpeed * 0.8f || into < -0.2f || into > 1.35f || lostTime_ > 0.35f) {
         exitedAt_ = progress_;
         enter(Phase::Exit);
       }

@@ -1,5 +1,6 @@
 #include "platform/vehicle/components/skidmarks_manager.h"
 
+#include "platform/core/engine.h"
 #include "platform/scene/describe.h"
 #include "platform/vehicle/components/vehicle_controller.h"
 
@@ -9,6 +10,7 @@ void SkidmarksManager::describe(Describer<SkidmarksManager>& d) {
   d.field("maxSegmentsPerWheel", &SkidmarksManager::maxSegmentsPerWheel);
   d.field("minSegmentLength", &SkidmarksManager::minSegmentLength, "m");
   d.field("width", &SkidmarksManager::width, "m");
+  d.field("layWhenHeadless", &SkidmarksManager::layWhenHeadless, "lay trails where nothing draws them");
   d.method("ClearSkidmarks", &SkidmarksManager::ClearSkidmarks);
 }
 
@@ -21,6 +23,8 @@ void SkidmarksManager::OnDestroy() {
 }
 
 void SkidmarksManager::FixedUpdate() {
+  const Backend* backend = Engine::backend();
+  if (!layWhenHeadless && (!backend || backend->headless())) return;
   for (VehicleController* c : VehicleController::All()) {
     if (!c->car()) continue;
     Entry* e = nullptr;

@@ -1,6 +1,7 @@
 // The skid marks of every car in the scene: one SkidMarks (a trail of
-// segments per wheel) per controller, laid at each fixed step. Marks stay
-// on the road after their car is gone, until cleared.
+// segments per wheel) per controller, laid at each fixed step where the
+// backend draws (see layWhenHeadless). Marks stay on the road after their
+// car is gone, until cleared.
 #pragma once
 
 #include <vector>
@@ -19,6 +20,9 @@ class SkidmarksManager : public Component {
   int maxSegmentsPerWheel = 600;  // oldest segments go first
   float minSegmentLength = 0.3f;  // m between trail points
   float width = 0.22f;            // m, tyre contact width
+  // Trails are laid where a backend draws them. Headless nobody sees them, and laying them every
+  // step was a cost with no reader; true lays them there too (tests of the trails).
+  bool layWhenHeadless = false;
 
   struct Entry {
     Ref<VehicleController> car;  // empty once the car is gone

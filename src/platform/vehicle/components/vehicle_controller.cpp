@@ -134,16 +134,15 @@ void VehicleController::FixedUpdate() {
   Physics::SyncTransforms();
   if (Rigidbody* rb = rigidbody_.get()) rb->PushTransform();
 
-  auto sources = sources_;
+  asking_.assign(sources_.begin(), sources_.end());
   for (bool adjusters : {false, true})
-    for (auto& r : sources) {
-      Component* c = r.get();
-      if (!c || !c->isActiveAndEnabled()) continue;
-      auto* s = dynamic_cast<VehicleInputSource*>(c);
-      if (s && s->AdjustsInput() == adjusters) s->WriteInput(*this, input, dt);
+    for (const Source& source : asking_) {
+      Component* c = source.component.get();
+      if (!c || !source.input || !c->isActiveAndEnabled()) continue;
+      if (source.input->AdjustsInput() == adjusters) source.input->WriteInput(*this, input, dt);
     }
-  sources_.erase(std::remove_if(sources_.begin(), sources_.end(), [](const Ref<Component>& r) { return !r; }),
-                 sources_.end());
+  asking_.clear();
+  std::erase_if(sources_, [](const Source& s) { return !s.component; });
   if (!car_) return;  // a driver may have switched us off
 
   if (!SameBody(params, built_)) {
@@ -167,6 +166,10 @@ void VehicleController::LateUpdate() {
   const Quat r = car_->rotation();
   const CarParams& cp = car_->params;
   const Ref<Transform>* wheels[4] = {&wheelFL, &wheelFR, &wheelRL, &wheelRR};
+  // The wheels of an axle share their steering angle: the steered frame is made once per axle.
+  Quat steered[2];
+  for (int axle = 0; axle < 2; ++axle)
+    steered[axle] = r * Quat::AngleAxis(car_->wheels()[axle * 2].steerAngle, Vec3::up());
   for (int i = 0; i < 4; ++i) {
     Transform* t = wheels[i]->get();
     if (!t) continue;
@@ -175,9 +178,7 @@ void VehicleController::LateUpdate() {
     // lags a step behind the chassis.
     Vec3 local = car_->wheelLocalMount(i) - Vec3::up() * (cp.suspensionTravel - w.compression);
     t->SetPosition(p + r * local);
-    t->SetRotation((r * Quat::AngleAxis(w.steerAngle, Vec3::up()) * Quat::AngleAxis(w.rotation, Vec3::right()) *
-                    wheelBase_[i])
-                       .normalized());
+    t->SetRotation((steered[i / 2] * Quat::AngleAxis(w.rotation, Vec3::right()) * wheelBase_[i]).normalized());
   }
   if (Transform* sw = steeringWheel.get()) {
     // Positive input steers right: the rim turns clockwise seen from the seat.
@@ -229,15 +230,13 @@ const std::vector<VehicleController*>& VehicleController::All() { return Registr
 
 void VehicleController::AddInputSource(Component* source) {
   if (!source) return;
-  for (auto& r : sources_)
-    if (r.get() == source) return;
-  sources_.emplace_back(source);
+  for (const Source& s : sources_)
+    if (s.component.get() == source) return;
+  sources_.push_back({Ref<Component>(source), dynamic_cast<VehicleInputSource*>(source)});
 }
 
 void VehicleController::RemoveInputSource(Component* source) {
-  sources_.erase(std::remove_if(sources_.begin(), sources_.end(),
-                                [&](const Ref<Component>& r) { return !r || r.get() == source; }),
-                 sources_.end());
+  std::erase_if(sources_, [&](const Source& s) { return !s.component || s.component.get() == source; });
 }
 
 }  // namespace engine

@@ -105,7 +105,13 @@ class VehicleController : public Component {
 
   std::unique_ptr<Car> car_;
   Ref<Rigidbody> rigidbody_;
-  std::vector<Ref<Component>> sources_;
+  // A source's driver interface is found once, when it joins: the cast is too dear for every step.
+  struct Source {
+    Ref<Component> component;
+    VehicleInputSource* input = nullptr;  // null: the component drives nothing
+  };
+  std::vector<Source> sources_;
+  std::vector<Source> asking_;  // the step's copy of sources_ (one may join or leave mid-step); kept to reuse its storage
   Quat wheelBase_[4];  // each visual wheel's rotation in the car frame at start
   Quat steeringWheelBase_;
   bool listed_ = false;

@@ -9,6 +9,8 @@
 
 #include "platform/core/log.h"
 #include "platform/system/content_faults.h"
+#include "platform/vehicle/track/line_descent.h"
+#include "platform/vehicle/track/nearest_on_loop.h"
 #include "platform/vehicle/surface.h"
 
 namespace engine {
@@ -101,29 +103,6 @@ struct Reader {
 
 Vec3 Flat(const Vec3& v) { return Vec3{v.x, 0, v.z}; }
 
-// Index of the point of a closed loop nearest to `p` (height counts a quarter). With a
-// valid `hint` only the window [hint - back, hint + ahead] is searched, which is what a
-// car moving along the loop needs each step.
-template <class Point>
-int NearestOnLoop(const std::vector<Point>& pts, const Vec3& p, int hint, int back, int ahead) {
-  int n = static_cast<int>(pts.size());
-  if (n == 0) return -1;
-  int best = 0;
-  float bestD = 1e30f;
-  auto consider = [&](int i) {
-    float d = (Flat(pts[i].position) - Flat(p)).sqrLength() + 0.25f * std::pow(pts[i].position.y - p.y, 2.f);
-    if (d < bestD) {
-      bestD = d;
-      best = i;
-    }
-  };
-  if (hint < 0 || hint >= n) {
-    for (int i = 0; i < n; ++i) consider(i);
-  } else {
-    for (int k = -back; k <= ahead; ++k) consider(((hint + k) % n + n) % n);
-  }
-  return best;
-}
 float Heading(const Vec3& v) { return std::atan2(v.x, v.z); }
 float WrapAngle(float a) {
   while (a > kPi) a -= 2 * kPi;
@@ -280,32 +259,9 @@ std::string TrackPath(const std::string& contentDir, const std::string& name) {
   return contentDir + "/tracks/" + name + ".json";
 }
 
-int RacingLine::Nearest(const Vec3& p, int hint) const { return NearestOnLoop(points, p, hint, 8, 24); }
-
-RacingLinePoint RacingLine::At(float s) const {
-  if (points.empty()) return {};
-  s = Mathf::Repeat(s, length);
-  // Points are evenly enough spaced for a bisection on distance.
-  auto it = std::upper_bound(points.begin(), points.end(), s,
-                             [](float v, const RacingLinePoint& p) { return v < p.distance; });
-  int i1 = static_cast<int>(it - points.begin());
-  int i0 = i1 - 1;
-  if (i0 < 0) i0 = 0;
-  int n = static_cast<int>(points.size());
-  const RacingLinePoint& a = points[i0];
-  const RacingLinePoint& b = points[i1 % n];
-  float span = (i1 < n ? b.distance : length) - a.distance;
-  float t = span > 1e-4f ? (s - a.distance) / span : 0.f;
-  RacingLinePoint r = a;
-  r.position = a.position + (b.position - a.position) * t;
-  r.tangent = (a.tangent + (b.tangent - a.tangent) * t).normalized();
-  r.curvature = a.curvature + (b.curvature - a.curvature) * t;
-  r.offset = a.offset + (b.offset - a.offset) * t;
-  r.distance = s;
-  return r;
+int Track::NearestSample(const Vec3& p, int hint) const {
+  return track_detail::NearestOnLoop(centre, p, hint, 30, 60);
 }
-
-int Track::NearestSample(const Vec3& p, int hint) const { return NearestOnLoop(centre, p, hint, 30, 60); }
 
 bool BuildTrack(const TrackData& data, Track* out, std::string* error) {
   std::string scratch;
@@ -480,7 +436,7 @@ bool BuildTrack(const TrackData& data, Track* out, std::string* error) {
   // a coarse copy of the centre line and carried back to the samples.
   const int step = 3;
   const int nc = std::max(n / step, 8);
-  std::vector<float> co(nc, 0.f), climit(nc);
+  std::vector<float> climit(nc);
   std::vector<Vec3> cc(nc), cr(nc), crFlat(nc);
   for (int j = 0; j < nc; ++j) {
     const TrackSample& s = t.centre[(j * n) / nc];
@@ -489,15 +445,7 @@ bool BuildTrack(const TrackData& data, Track* out, std::string* error) {
     crFlat[j] = Flat(s.right).normalized();
     climit[j] = std::max(s.width * 0.5f - kLineMargin, 0.f);
   }
-  std::vector<Vec3> P(nc), L(nc);
-  for (int iter = 0; iter < 6000; ++iter) {
-    for (int j = 0; j < nc; ++j) P[j] = Flat(cc[j] + cr[j] * co[j]);
-    for (int j = 0; j < nc; ++j) L[j] = P[(j - 1 + nc) % nc] - P[j] * 2.f + P[(j + 1) % nc];
-    for (int j = 0; j < nc; ++j) {
-      Vec3 g = L[(j - 1 + nc) % nc] - L[j] * 2.f + L[(j + 1) % nc];
-      co[j] = std::clamp(co[j] - 0.05f * Vec3::Dot(g, crFlat[j]), -climit[j], climit[j]);
-    }
-  }
+  const std::vector<float> co = DescendLineOffsets(cc, cr, crFlat, climit, 6000);
   std::vector<float> offset(n, 0.f);
   std::vector<Vec3> pts(n);
   for (int i = 0; i < n; ++i) {

@@ -103,6 +103,16 @@ struct RacingLine {
   RacingLinePoint At(float s) const;
 };
 
+// A racing line's point positions as three plain arrays (m, world), for a driver that
+// searches them every step: Nearest answers exactly as RacingLine::Nearest, in fewer
+// instructions. A copy: made again when the line's points change.
+struct RacingLinePositions {
+  std::vector<float> x, y, z;
+  RacingLinePositions() = default;
+  explicit RacingLinePositions(const RacingLine& line);
+  int Nearest(const Vec3& p, int hint = -1) const;
+};
+
 struct Track {
   TrackData data;
   std::vector<TrackSample> centre;
