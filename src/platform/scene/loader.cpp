@@ -41,6 +41,11 @@ class FileContext : public LoadContext {
     if (!t) error("no resource \"" + path + "\"");
     return t;
   }
+  GameObject* templateReference(const std::string& path) override {
+    GameObject* t = Resources::Reference(path);
+    if (!t) error("no resource \"" + path + "\"");
+    return t;
+  }
 
   GameObject* findPath(const std::string& path) const {
     size_t slash = path.find('/');
@@ -202,7 +207,7 @@ void ReadComponent(const Json& j, GameObject* go, FileContext& ctx, size_t index
 }
 
 GameObject* BuildObject(const Json& j, Transform* parent, Scene& scene, FileContext& ctx, const std::string& parentPath,
-                        size_t index);
+                        size_t index, GameObject* into = nullptr);
 
 void BuildChildren(const Json& j, GameObject* go, Scene& scene, FileContext& ctx, const std::string& path) {
   if (!j.is_array()) {
@@ -212,8 +217,9 @@ void BuildChildren(const Json& j, GameObject* go, Scene& scene, FileContext& ctx
   for (size_t i = 0; i < j.size(); ++i) BuildObject(j[i], &go->transform(), scene, ctx, path, i);
 }
 
+// `into`: an existing, empty root that becomes the object (a template read on first use).
 GameObject* BuildObject(const Json& j, Transform* parent, Scene& scene, FileContext& ctx, const std::string& parentPath,
-                        size_t index) {
+                        size_t index, GameObject* into) {
   std::string fallback = parentPath.empty() ? "[" + std::to_string(index) + "]"
                                             : parentPath + "/[" + std::to_string(index) + "]";
   if (!j.is_object()) {
@@ -254,12 +260,19 @@ GameObject* BuildObject(const Json& j, Transform* parent, Scene& scene, FileCont
       ctx.error("no template \"" + it->get<std::string>() + "\"");
       return nullptr;
     }
-    go = CloneTree(asset, parent, parent ? nullptr : &scene);
+    go = into ? CloneTreeInto(asset, *into) : CloneTree(asset, parent, parent ? nullptr : &scene);
+    if (!go) return nullptr;
     if (j.contains("name")) go->name = name;
     else path = parentPath.empty() ? go->name : parentPath + "/" + go->name;
   } else {
     bool rect = j.contains("rect");
-    go = w.newObject(name, rect, parent, parent ? nullptr : &scene, false);
+    if (into) {
+      go = into;
+      go->name = name;
+      w.retypeTransform(go, rect);
+    } else {
+      go = w.newObject(name, rect, parent, parent ? nullptr : &scene, false);
+    }
   }
   if (!parent) ctx.roots.push_back(go);
   ctx.setPath(path);
@@ -311,6 +324,17 @@ GameObject* BuildObject(const Json& j, Transform* parent, Scene& scene, FileCont
 void Discard(std::vector<GameObject*>& roots) {
   for (GameObject* r : roots) World::get().destroyNow(r);
   roots.clear();
+}
+
+// Takes back what a faulty file put into a root that others already hold.
+void Empty(GameObject* root) {
+  World& w = World::get();
+  std::vector<Transform*> kids = root->transform().children();
+  for (Transform* ch : kids) w.destroyNow(ch->gameObject());
+  std::vector<Component*> comps;
+  for (auto& c : root->components())
+    if (c.get() != &root->transform()) comps.push_back(c.get());
+  for (auto it = comps.rbegin(); it != comps.rend(); ++it) w.destroyNow(*it);
 }
 
 // The whole file in one read: the JSON parser runs far faster over a string than over a
@@ -404,6 +428,19 @@ bool SceneLoader::LoadSceneFile(const std::string& filePath, Scene& scene, std::
     return false;
   }
   return LoadSceneText(text, filePath, scene, roots);
+}
+
+bool SceneLoader::LoadTemplateInto(const std::string& filePath, GameObject& root) {
+  gLastErrors = 0;
+  Json doc;
+  if (!ParseFile(filePath, doc)) return false;
+  FileContext ctx(filePath);
+  BuildObject(doc, nullptr, *root.scene(), ctx, "", 0, &root);
+  ctx.resolve();
+  gLastErrors = ctx.errors;
+  if (ctx.errors == 0) return true;
+  Empty(&root);
+  return false;
 }
 
 GameObject* SceneLoader::LoadTemplateFile(const std::string& filePath, Scene& scene) {
