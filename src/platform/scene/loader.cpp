@@ -6,6 +6,7 @@
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/scene/codec.h"
+#include "platform/scene/json_text.h"
 #include "platform/scene/resources.h"
 #include "platform/system/content_faults.h"
 
@@ -358,7 +359,7 @@ bool ParseFile(const std::string& filePath, Json& doc) {
     return false;
   }
   try {
-    doc = Json::parse(text, nullptr, true, /*ignore_comments=*/true);
+    ParseJsonText(text, doc);
   } catch (const std::exception& e) {
     const std::string line = filePath + ": not valid JSON: " + JsonParseErrorText(e.what());
     Log::Error("{0}", line);
@@ -397,7 +398,7 @@ bool SceneLoader::LoadSceneText(const std::string& text, const std::string& labe
   gLastErrors = 0;
   Json doc;
   try {
-    doc = Json::parse(text, nullptr, true, true);
+    ParseJsonText(text, doc);
   } catch (const std::exception& e) {
     const std::string line = label + ": not valid JSON: " + JsonParseErrorText(e.what());
     Log::Error("{0}", line);
