@@ -484,6 +484,26 @@ def garage_look(file, accent, glass):
         f.write("\n")
 
 
+def tab_marks():
+    """An amber bar under the open tab of the account panel: without it the three tabs look the
+    same whichever is open. The panel shows the bar of the open tab only. Idempotent."""
+    path = os.path.join(ONLINE, "RegisterPanel.json")
+    with open(path, encoding="utf-8") as f:
+        doc = json.load(f)
+    box = next(ch for ch in doc["children"] if ch["name"] == "Box")
+    refs = []
+    for tab in (ch for ch in box["children"] if ch["name"] in ("TabRegister", "TabLogin", "TabRestore")):
+        tab["children"] = [ch for ch in tab["children"] if ch["name"] != "Open"]
+        tab["children"].append(obj("Open", rect((0, 0), (0, 5), "bottom-stretch"), [image(ACCENT, raycast=False)],
+                                   active=False))
+        refs.append({"ref": "RegisterPanel/Box/%s/Open" % tab["name"]})
+    panel_comp = next(c for c in doc["components"] if c["type"] == "UI_Pnl_Register")
+    panel_comp["TabMarks"] = refs
+    with open(path, "w", encoding="utf-8") as f:
+        json.dump(doc, f, indent=1, ensure_ascii=False)
+        f.write("\n")
+
+
 def main():
     platform_icons()
     arrow("Up", True, OK_GREEN)
@@ -493,6 +513,7 @@ def main():
     write(os.path.join(ONLINE, "OnlineResults.json"), online_results())
     garage_look("PilotPanel.json", {"BtnLogin"}, {"PilotPanel", "AccountBox"})
     garage_look("RegisterPanel.json", {"BtnRegister", "BtnLogin", "BtnRestore"}, {"Box"})
+    tab_marks()
     texts()
 
 

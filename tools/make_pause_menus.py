@@ -140,18 +140,20 @@ REMAP_ORDER = ["Submit", "Cancel", "Horizontal", "Vertical", "Accel", "Brake", "
 
 
 
-def label(name, key, pos, size, font=26, align="MiddleLeft", color=TEXT, bold=False, fit=False):
+def label(name, key, pos, size, font=26, align="MiddleLeft", color=TEXT, bold=False, fit=False, upper=False):
     comp = {"type": "Text", "text": key, "fontSize": font, "alignment": align, "color": color}
     if bold:
         comp["bold"] = True
     if fit:
         # Long translations shrink to their box instead of running over its edges.
         comp.update({"bestFit": True, "minSize": max(14, font - 10), "maxSize": font})
-    return {"name": name, "rect": rect(pos, size), "components": [comp, {"type": "LocalTxt"}]}
+    local = {"type": "LocalTxt", "ToUpper": True} if upper else {"type": "LocalTxt"}
+    return {"name": name, "rect": rect(pos, size), "components": [comp, local]}
 
 
 def caption(name, key, pos, width=540):
-    return label(name, key, pos, (width, 40), font=22, color=DIM, bold=True)
+    # Captions in capitals, as the garage's labels.
+    return label(name, key, pos, (width, 40), font=22, color=DIM, bold=True, upper=True)
 
 
 def call(method, arg=None):

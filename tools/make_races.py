@@ -26,6 +26,7 @@ import sys
 
 import garage_ui as ui
 from png_writer import write_png
+from race_pictures import race_picture
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 CONTENT = os.path.join(ROOT, "content")
@@ -447,6 +448,17 @@ def restriction_panel():
     }
 
 
+def centred_lines(panel):
+    """The panel's texts as a column centred in it: the win panel's line about a secret car is
+    shown only when one was won, and the panel's title must not sit off-centre without it."""
+    panel["components"].append({"type": "VerticalLayoutGroup", "childAlignment": "MiddleCenter", "spacing": 4,
+                                "childForceExpandWidth": False, "childForceExpandHeight": False})
+    for ch in panel["children"]:
+        if not any(c.get("type") == "Text" for c in ch.get("components", [])):
+            ch["components"].append({"type": "LayoutElement", "ignoreLayout": True})
+    return panel
+
+
 def results(online):
     name = "ResultsOnline" if online else "Results"
     comp = {"type": "RaceFinish",
@@ -474,12 +486,12 @@ def results(online):
         ui.panel("Card", ui.rect((0, 70), (820, 260)), [], color=ui.GLASS),
     ] + row("Score", 150, "Score", "0", ui.ACCENT) + row("Credits", 70, "Credits", "0", ui.TEXT) + \
         row("Time", -10, "Time", "00:00:00", ui.TEXT) + [
-        ui.panel("Win", ui.rect((0, -150), (820, 120)), [
+        centred_lines(ui.panel("Win", ui.rect((0, -150), (820, 120)), [
             ui.obj("Bar", ui.rect((0, 0), (8, 0), "left-stretch", (0, 0.5)), [ui.image(ui.ACCENT, raycast=False)]),
             ui.text("Label", ui.rect((0, 22), (760, 56)), "Challenge complete", ui.F_VALUE - 4, "MiddleCenter",
                     ui.ACCENT, bold=True, upper=True),
             ui.text("SecretCar", ui.rect((0, -30), (760, 40)), "A secret car joins your garage!", ui.F_BODY,
-                    "MiddleCenter", ui.TEXT)], color=ui.GLASS),
+                    "MiddleCenter", ui.TEXT)], color=ui.GLASS)),
         ui.panel("Lose", ui.rect((0, -150), (820, 120)), [
             ui.obj("Bar", ui.rect((0, 0), (8, 0), "left-stretch", (0, 0.5)), [ui.image(ui.DANGER, raycast=False)]),
             ui.text("Label", ui.rect((0, 0), (760, 56)), "Try again", ui.F_VALUE - 4, "MiddleCenter", ui.TEXT,
@@ -586,27 +598,18 @@ def tier_scene(race, tier, style, tracks):
 
 # --- pictures -----------------------------------------------------------------------------------
 
-CAREER_COLOURS = [(46, 125, 50), (21, 101, 192), (183, 28, 28), (106, 27, 154), (239, 108, 0)]
+def career_group(race_id):
+    """The career whose colour a race's pictures take."""
+    return (race_id - 1) // 10 if race_id <= 40 else 4 if race_id < PRO_SETS[0][0] else 2
 
 
-def race_picture(path, race_id, width, height):
-    """A band in the career's colour, darker to the right, with one slanted stripe per tier."""
-    group = (race_id - 1) // 10 if race_id <= 40 else 4 if race_id < PRO_SETS[0][0] else 2
-    r0, g0, b0 = CAREER_COLOURS[group]
-    phase = (race_id * 7) % 40
-    def pixel(x, y):
-        shade = 1.0 - 0.55 * x / width
-        stripe = ((x + y + phase) // 12) % 5 == 0
-        k = 1.35 if stripe else 1.0
-        return bytes((min(255, int(r0 * shade * k)), min(255, int(g0 * shade * k)), min(255, int(b0 * shade * k)), 255))
-    write_png(path, width, height, pixel)
-
-
-def pictures(races):
+def pictures(races, tracks):
     pics = os.path.join(EVENTS, "Pics")
     for r in races:
-        race_picture(os.path.join(pics, "Race_%d.png" % r["Challenge_ID"]), r["Challenge_ID"], 168, 64)
-        race_picture(os.path.join(pics, "Button_%d.png" % r["Challenge_ID"]), r["Challenge_ID"], 96, 36)
+        rid = r["Challenge_ID"]
+        track = tracks[track_of(rid)]
+        race_picture(os.path.join(pics, "Race_%d.png" % rid), career_group(rid), track, 336, 128)
+        race_picture(os.path.join(pics, "Button_%d.png" % rid), career_group(rid), track, 144, 54)
     for k, colour in enumerate([(183, 28, 28), (21, 101, 192)]):
         # The pro sets' pictures: the set's colour with a chequer band, one per set.
         def pro_pixel(x, y, c=colour):
@@ -629,6 +632,10 @@ def main():
     tracks = load_tracks()
     ids = list(range(1, 41)) + EVENT_RACES + PRO_SETS[0] + PRO_SETS[1]
     races = [race_record(i, tracks) for i in ids]
+    if sys.argv[1:] == ["--pictures"]:
+        # The pictures alone, like --briefing: safe to rerun over edited output.
+        pictures(races, tracks)
+        return
     write(os.path.join(RES, "RaceList.json"),
           {"name": "RaceList", "components": [{"type": "RaceList", "Race": races}]})
     write(os.path.join(EVENTS, "ChallengeSetup.json"), briefing())
@@ -637,7 +644,7 @@ def main():
     write(os.path.join(EVENTS, "ResultsOnline.json"), results(True))
     write(os.path.join(EVENTS, "Loading.json"), loading())
     write(os.path.join(EVENTS, "CareerLists.json"), career_lists(races, tracks))
-    pictures(races)
+    pictures(races, tracks)
     scenes = []
     for r in races:
         style = LAYOUTS.get(r["Challenge_ID"])

@@ -17,6 +17,7 @@ void UI_Pnl_Register::describe(engine::Describer<UI_Pnl_Register>& d) {
   d.field("ObjRegister", &UI_Pnl_Register::ObjRegister, "register tab")
       .field("ObjLogin", &UI_Pnl_Register::ObjLogin, "login tab")
       .field("ObjRestore", &UI_Pnl_Register::ObjRestore, "forgotten-password tab")
+      .field("TabMarks", &UI_Pnl_Register::TabMarks, "mark on each tab button, shown on the open tab")
       .field("ObjError", &UI_Pnl_Register::ObjError, "error label per tab")
       .field("EMail", &UI_Pnl_Register::EMail, "e-mail field per tab")
       .field("Pass", &UI_Pnl_Register::Pass, "password field per tab")
@@ -99,6 +100,8 @@ void UI_Pnl_Register::ShowTab(int tab) {
   if (ObjRegister) ObjRegister->SetActive(tab == 0);
   if (ObjLogin) ObjLogin->SetActive(tab == 1);
   if (ObjRestore) ObjRestore->SetActive(tab == 2);
+  for (size_t i = 0; i < TabMarks.size(); ++i)
+    if (TabMarks[i]) TabMarks[i]->SetActive(static_cast<int>(i) == tab);
 }
 
 void UI_Pnl_Register::BtnRegisterTab() { ShowTab(0); }

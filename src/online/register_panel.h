@@ -25,6 +25,7 @@ class UI_Pnl_Register : public engine::Component {
   static inline engine::Event<> OnProfileRestored;
 
   engine::Ref<engine::GameObject> ObjRegister, ObjLogin, ObjRestore;  // the tabs; one is visible
+  std::vector<engine::Ref<engine::GameObject>> TabMarks;  // per tab button, in tab order: shown on the open one
   std::vector<engine::Ref<engine::Text>> ObjError;  // per tab; the label's parent's parent is the box
   std::vector<engine::Ref<engine::InputField>> EMail;  // per tab that has one
   std::vector<engine::Ref<engine::InputField>> Pass;   // per tab that has one; masked

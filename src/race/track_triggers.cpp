@@ -39,7 +39,10 @@ engine::Routine LapCounter::Bind() {
 }
 
 void LapCounter::ShowLaps() {
-  if (engine::Text* t = LapCounerText.get()) t->text = std::to_string(CurrentLap()) + "/" + std::to_string(MaxLap);
+  // The crossing that ends the race makes the count one more than the laps; the HUD, still shown
+  // under the results, reads "3/3" then, not "4/3".
+  if (engine::Text* t = LapCounerText.get())
+    t->text = std::to_string(std::min(CurrentLap(), MaxLap)) + "/" + std::to_string(MaxLap);
 }
 
 void LapCounter::Crossed(engine::GameObject* car, engine::Vec3 velocity) {

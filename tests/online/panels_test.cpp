@@ -87,7 +87,11 @@ TEST_F(PanelsTest, LoginIsSentOnceAndRestoresTheServiceProfile) {
   // What was typed on the register tab is there on the login tab.
   ASSERT_TRUE(h.type("Canvas/RegisterPanel/Box/Register/Email", "a@x.org"));
   ASSERT_TRUE(h.type("Canvas/RegisterPanel/Box/Register/Pass", "secret"));
+  EXPECT_TRUE(h.get("Canvas/RegisterPanel/Box/TabRegister/Open").activeSelf());
   ASSERT_TRUE(h.click("Canvas/RegisterPanel/Box/TabLogin"));
+  // The open tab is the one marked.
+  EXPECT_TRUE(h.get("Canvas/RegisterPanel/Box/TabLogin/Open").activeSelf());
+  EXPECT_FALSE(h.get("Canvas/RegisterPanel/Box/TabRegister/Open").activeSelf());
   EXPECT_EQ(h.get("Canvas/RegisterPanel/Box/Login/Email").GetComponent<InputField>()->text(), "a@x.org");
   EXPECT_EQ(reg->currentPassword, "secret");
   ASSERT_TRUE(h.click("Canvas/RegisterPanel/Box/Login/BtnLogin"));

@@ -266,6 +266,7 @@ TEST_F(ResultsTest, BothScreensFitTheScreenAtEverySize) {
     RaceFinish* f = Open(pref);
     // The win with a car, as the longest texts the screen takes.
     Child(f->gameObject(), "Win/SecretCar")->SetActive(true);
+    h.frame();  // the win panel's column is laid out again before the frame is drawn
     ExpectLaidOutAtThreeSizes(f->gameObject(), 8);
     Destroy(f->gameObject());
     h.frame();

@@ -204,7 +204,7 @@ TEST_F(RaceTest, AThreeLapRaceCountsForwardCrossingsAndEndsOnTheFourth) {
   lc->Crossed(other, forward);
   EXPECT_EQ(lc->lap, 3);
   lc->Crossed(carObject, forward);
-  EXPECT_EQ(text(g, "LapPanel/Laps"), "4/3");
+  EXPECT_EQ(text(g, "LapPanel/Laps"), "3/3");  // the finishing crossing shows the last lap, not "4/3"
   EXPECT_TRUE(RaceEnvironment::isFinish);
   EXPECT_TRUE(RaceEnvironment::isWin);
   EXPECT_EQ(RaceEnvironment::RaceLaps, 4);

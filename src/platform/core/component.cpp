@@ -46,6 +46,18 @@ bool IsASlow(const Component* c, int cls, int query, bool (*test)(const Componen
   return yes;
 }
 
+void* CrossCastSlow(Component* c, int cls, int query, void* (*cast)(Component*)) {
+  void* t = cast(c);
+  if (!t) return nullptr;  // not one after all: nothing to remember
+  if (!CrossCastMemo::rows) CrossCastMemo::rows = new std::vector<std::vector<std::ptrdiff_t>>();
+  auto& rows = *CrossCastMemo::rows;
+  if (static_cast<size_t>(cls) >= rows.size()) rows.resize(static_cast<size_t>(cls) + 1);
+  auto& row = rows[static_cast<size_t>(cls)];
+  if (static_cast<size_t>(query) >= row.size()) row.resize(static_cast<size_t>(query) + 1, CrossCastMemo::kUnknown);
+  row[static_cast<size_t>(query)] = static_cast<char*>(t) - reinterpret_cast<char*>(c);
+  return t;
+}
+
 }  // namespace detail
 
 const TypeInfo* Component::typeInfo() const {

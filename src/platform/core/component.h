@@ -2,6 +2,7 @@
 // the frame loop calls them in the order written in docs/frame-order.md.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -161,17 +162,43 @@ bool IsA(const Component* c) {
   }
 }
 
-// A component as a T once IsA said yes: a static cast when T is a component class,
-// dynamic_cast for interfaces beside Component.
+// Where a class's T part sits from its Component part, for a T beside Component (an interface):
+// fixed for each class, so dynamic_cast finds it once per pair of types (the cross cast walks
+// the whole hierarchy, hundreds of instructions, and drivers are asked for every fixed step).
+struct CrossCastMemo {
+  static constexpr std::ptrdiff_t kUnknown = PTRDIFF_MIN;
+  static inline std::vector<std::vector<std::ptrdiff_t>>* rows = nullptr;  // never freed, as above
+};
+void* CrossCastSlow(Component* c, int cls, int query, void* (*cast)(Component*));
+
+// A component as a T once IsA said yes: a static cast when T is a component class, the
+// remembered offset for interfaces beside Component.
 template <class T>
 T* AsA(Component* c) {
-  if constexpr (std::is_base_of_v<Component, T>)
+  if constexpr (std::is_base_of_v<Component, T>) {
     return static_cast<T*>(c);
-  else
-    return dynamic_cast<T*>(c);
+  } else {
+    const int q = TypeQueryId<T>();
+    const int cls = c->classIndex();
+    if (const auto* rows = CrossCastMemo::rows; rows && static_cast<size_t>(cls) < rows->size()) {
+      const auto& row = (*rows)[static_cast<size_t>(cls)];
+      if (static_cast<size_t>(q) < row.size())
+        if (const std::ptrdiff_t off = row[static_cast<size_t>(q)]; off != CrossCastMemo::kUnknown)
+          return reinterpret_cast<T*>(reinterpret_cast<char*>(c) + off);
+    }
+    return static_cast<T*>(
+        CrossCastSlow(c, cls, q, [](Component* x) -> void* { return dynamic_cast<T*>(x); }));
+  }
 }
 
 }  // namespace detail
+
+// `c` as a T (a component class or an interface it implements), or null: what dynamic_cast
+// says, answered from the per-type tables after the first time.
+template <class T>
+T* ComponentAs(Component* c) {
+  return c && detail::IsA<T>(c) ? detail::AsA<T>(c) : nullptr;
+}
 
 namespace detail {
 

@@ -50,13 +50,13 @@ template <class T>
 std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
   std::vector<T*> out;
   for (Component* c : AllComponents(includeInactive))
-    if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+    if (auto* t = ComponentAs<T>(c)) out.push_back(t);
   return out;
 }
 template <class T>
 T* FindObjectOfType(bool includeInactive = false) {
   for (Component* c : AllComponents(includeInactive))
-    if (auto* t = dynamic_cast<T*>(c)) return t;
+    if (auto* t = ComponentAs<T>(c)) return t;
   return nullptr;
 }
 

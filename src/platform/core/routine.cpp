@@ -1,5 +1,6 @@
 #include "platform/core/routine.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "platform/core/component.h"
@@ -56,8 +57,27 @@ void detail::SetWait(Routine::Handle h, WaitKind kind, double seconds, std::func
   e->wait = kind;
   e->suspendedFrame = Time::frameCount;
   e->pred = std::move(pred);
-  if (kind == WaitKind::GameSeconds) e->until = Time::time + seconds;
-  if (kind == WaitKind::RealSeconds) e->until = Time::realtimeSinceStartup + seconds;
+  RoutineScheduler& s = World::get().routines();
+  switch (kind) {
+    case WaitKind::GameSeconds:
+      e->until = Time::time + seconds;
+      s.nextGameDue_ = std::min(s.nextGameDue_, e->until);
+      break;
+    case WaitKind::RealSeconds:
+      e->until = Time::realtimeSinceStartup + seconds;
+      s.nextRealDue_ = std::min(s.nextRealDue_, e->until);
+      break;
+    case WaitKind::NextFrame:
+    case WaitKind::Until:
+    case WaitKind::While:
+      s.mustWalk_ = true;
+      break;
+    case WaitKind::EndOfFrame:
+      s.endOfFrameWaits_ = true;
+      break;
+    default:
+      break;
+  }
 }
 
 RoutineScheduler::~RoutineScheduler() { clear(); }
@@ -119,6 +139,7 @@ void RoutineScheduler::finish(RoutineEntry* e) {
     requestStop(c);
   }
   if (e->parent) {
+    mustWalk_ = true;  // the parent resumes at the next walk
     e->parent->childDone = true;
     e->parent->child = nullptr;
     e->parent = nullptr;
@@ -168,6 +189,14 @@ void RoutineScheduler::stopOwner(Component* owner) {
 }
 
 void RoutineScheduler::resumeFrame() {
+  if (!mustWalk_ && Time::time + kTimeEpsilon < nextGameDue_ &&
+      Time::realtimeSinceStartup + kTimeEpsilon < nextRealDue_) {
+    if (dirty_) compact();
+    return;
+  }
+  // Waits set from here on (by the routines resumed below, or started by them) count in again.
+  mustWalk_ = false;
+  nextGameDue_ = nextRealDue_ = kNever;
   size_t n = entries_.size();
   const int frame = Time::frameCount;
   for (size_t i = 0; i < n; ++i) {
@@ -175,11 +204,26 @@ void RoutineScheduler::resumeFrame() {
     if (e->done || e->running) continue;
     bool ready = false;
     switch (e->wait) {
-      case WaitKind::NextFrame: ready = e->suspendedFrame < frame; break;
-      case WaitKind::GameSeconds: ready = Time::time + kTimeEpsilon >= e->until; break;
-      case WaitKind::RealSeconds: ready = Time::realtimeSinceStartup + kTimeEpsilon >= e->until; break;
-      case WaitKind::Until: ready = e->pred && e->pred(); break;
-      case WaitKind::While: ready = !e->pred || !e->pred(); break;
+      case WaitKind::NextFrame:
+        ready = e->suspendedFrame < frame;
+        mustWalk_ |= !ready;
+        break;
+      case WaitKind::GameSeconds:
+        ready = Time::time + kTimeEpsilon >= e->until;
+        if (!ready) nextGameDue_ = std::min(nextGameDue_, e->until);
+        break;
+      case WaitKind::RealSeconds:
+        ready = Time::realtimeSinceStartup + kTimeEpsilon >= e->until;
+        if (!ready) nextRealDue_ = std::min(nextRealDue_, e->until);
+        break;
+      case WaitKind::Until:
+        ready = e->pred && e->pred();
+        mustWalk_ |= !ready;
+        break;
+      case WaitKind::While:
+        ready = !e->pred || !e->pred();
+        mustWalk_ |= !ready;
+        break;
       case WaitKind::Child: ready = e->childDone; break;
       case WaitKind::None:
       case WaitKind::EndOfFrame: break;
@@ -190,10 +234,17 @@ void RoutineScheduler::resumeFrame() {
 }
 
 void RoutineScheduler::resumeEndOfFrame() {
-  size_t n = entries_.size();
-  for (size_t i = 0; i < n; ++i) {
-    RoutineEntry* e = entries_[i].get();
-    if (!e->done && !e->running && e->wait == WaitKind::EndOfFrame) resume(e);
+  if (endOfFrameWaits_) {
+    endOfFrameWaits_ = false;
+    size_t n = entries_.size();
+    for (size_t i = 0; i < n; ++i) {
+      RoutineEntry* e = entries_[i].get();
+      if (e->done || e->wait != WaitKind::EndOfFrame) continue;
+      if (e->running)
+        endOfFrameWaits_ = true;  // on the stack of a frame run from inside it (tests): next time
+      else
+        resume(e);
+    }
   }
   if (dirty_) compact();
 }
@@ -217,7 +268,12 @@ size_t RoutineScheduler::runningCount() const {
 
 void TimerList::cancel(Component* owner, const detail::MethodKey* key) {
   for (auto& t : timers_)
-    if (!t.cancelled && t.owner == owner && (!key || (t.hasKey && t.key == *key))) t.cancelled = true;
+    if (!t.cancelled && t.owner == owner && (!key || (t.hasKey && t.key == *key))) {
+      t.cancelled = true;
+      ++cancelled_;
+    }
+  // A component that keeps scheduling and cancelling far ahead would otherwise grow the list.
+  if (cancelled_ > 64 && cancelled_ * 2 > timers_.size()) nextDue_ = -1e300;
 }
 
 bool TimerList::has(const Component* owner, const detail::MethodKey* key) const {
@@ -227,6 +283,7 @@ bool TimerList::has(const Component* owner, const detail::MethodKey* key) const 
 }
 
 void TimerList::runDue() {
+  if (Time::time + kTimeEpsilon < nextDue_) return;
   size_t n = timers_.size();
   for (size_t i = 0; i < n; ++i) {
     // Copy what we need: the call may add timers and move the vector.
@@ -242,10 +299,19 @@ void TimerList::runDue() {
       if (timers_[i].rate <= 0) break;
     }
   }
+  // Survivors keep their order (calls due in the same frame run in the order they were made).
+  double next = 1e300;
   size_t w = 0;
-  for (size_t r = 0; r < timers_.size(); ++r)
-    if (!timers_[r].cancelled) timers_[w++] = std::move(timers_[r]);
+  for (size_t r = 0; r < timers_.size(); ++r) {
+    if (timers_[r].cancelled) continue;
+    const double due = timers_[r].due;
+    if (!(due >= next)) next = due != due ? -1e300 : due;  // NaN: due at every walk, as ever
+    if (w != r) timers_[w] = std::move(timers_[r]);
+    ++w;
+  }
   timers_.resize(w);
+  nextDue_ = next;
+  cancelled_ = 0;
 }
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/core/world.h"
 
@@ -92,15 +93,28 @@ void Transform::SetSiblingIndex(int index) {
 void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
 void Transform::SetAsFirstSibling() { SetSiblingIndex(0); }
 
+// position() and rotation() are read by physics for every body at every step: a loop up the
+// tree, doing the very arithmetic of the recursive definitions in the same order.
 Vec3 Transform::position() const {
-  return parent_ ? parent_->TransformPoint(localPosition) : localPosition;
+  Vec3 p = localPosition;
+  for (const Transform* t = parent_; t; t = t->parent_) p = t->localRotation * Vec3::Scale(p, t->localScale) + t->localPosition;
+  return p;
 }
 
 void Transform::SetPosition(const Vec3& world) {
   localPosition = parent_ ? parent_->InverseTransformPoint(world) : world;
 }
 
-Quat Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation : localRotation; }
+Quat Transform::rotation() const {
+  // The product is taken from the root down, ((root * a) * b) * this; bodies sit one or two
+  // levels deep.
+  const Transform* p = parent_;
+  if (!p) return localRotation;
+  const Transform* g = p->parent_;
+  if (!g) return p->localRotation * localRotation;
+  if (!g->parent_) return (g->localRotation * p->localRotation) * localRotation;
+  return p->rotation() * localRotation;
+}
 
 void Transform::SetRotation(const Quat& world) {
   localRotation = parent_ ? (parent_->rotation().inverse() * world).normalized() : world;
@@ -113,8 +127,9 @@ Vec3 Transform::lossyScale() const {
 }
 
 Vec3 Transform::TransformPoint(const Vec3& local) const {
-  Vec3 p = localRotation * Vec3::Scale(local, localScale) + localPosition;
-  return parent_ ? parent_->TransformPoint(p) : p;
+  Vec3 p = local;
+  for (const Transform* t = this; t; t = t->parent_) p = t->localRotation * Vec3::Scale(p, t->localScale) + t->localPosition;
+  return p;
 }
 
 Vec3 Transform::InverseTransformPoint(const Vec3& world) const {
@@ -130,6 +145,12 @@ void Transform::LookAt(const Vec3& target, const Vec3& up) {
 }
 
 namespace {
+// The matrix is a function of the fields' bits: comparing bits is a few wide loads where ten
+// float compares were ten branches, and a NaN no longer reads as a move every time.
+template <class T>
+bool SameBits(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
 uint64_t gWorldStamps = 0;  // one sequence for every transform: a re-parented child sees a new stamp
 uint64_t gSteadyPasses = 0;
 bool gSteady = false;
@@ -151,18 +172,23 @@ const Mat4& Transform::worldMatrix() const {
     parent_->worldMatrix();
     parentStamp = parent_->stamp_;
   }
-  if (stamp_ == 0 || builtParent_ != parent_ || builtParentStamp_ != parentStamp || !(builtPosition_ == localPosition) ||
-      !(builtRotation_ == localRotation) || !(builtScale_ == localScale)) {
-    Mat4 local = Mat4::TRS(localPosition, localRotation, localScale);
-    world_ = parent_ ? parent_->world_ * local : local;
-    builtPosition_ = localPosition;
-    builtRotation_ = localRotation;
-    builtScale_ = localScale;
-    builtParent_ = parent_;
-    builtParentStamp_ = parentStamp;
-    stamp_ = ++gWorldStamps;
-  }
+  if (stamp_ == 0 || builtParent_ != parent_ || builtParentStamp_ != parentStamp || !SameBits(builtPosition_, localPosition) ||
+      !SameBits(builtRotation_, localRotation) || !SameBits(builtScale_, localScale))
+    rebuildWorld(parentStamp);
   return world_;
+}
+
+// Apart from the check, which runs for every level of every renderer each frame: the matrices
+// it builds would otherwise sit in the check's own stack frame.
+void Transform::rebuildWorld(uint64_t parentStamp) const {
+  Mat4 local = Mat4::TRS(localPosition, localRotation, localScale);
+  world_ = parent_ ? parent_->world_ * local : local;
+  builtPosition_ = localPosition;
+  builtRotation_ = localRotation;
+  builtScale_ = localScale;
+  builtParent_ = parent_;
+  builtParentStamp_ = parentStamp;
+  stamp_ = ++gWorldStamps;
 }
 
 // --- RectTransform -------------------------------------------------------------

@@ -76,6 +76,7 @@ class Transform : public Component {
  private:
   friend class GameObject;
   friend class World;
+  [[gnu::noinline]] void rebuildWorld(uint64_t parentStamp) const;
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
   // What the cached matrix was built from. The local fields are public, so a move is noticed

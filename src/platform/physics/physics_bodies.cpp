@@ -1,7 +1,33 @@
 // Bodies, colliders and meshes: their slots, shapes, poses, mass and the forces applied to them.
 #include "platform/physics/physics_world_impl.h"
 
+#include <cstring>
+
 namespace engine {
+
+namespace {
+// Bit for bit (a compare of values would take -0 for 0, and never a NaN for itself); only the
+// three used lanes of each vector, the fourth is padding.
+bool SameBits(const btVector3& a, const btVector3& b) { return std::memcmp(&a[0], &b[0], 3 * sizeof(btScalar)) == 0; }
+bool SameBits(const btTransform& a, const btTransform& b) {
+  return SameBits(a.getOrigin(), b.getOrigin()) && SameBits(a.getBasis()[0], b.getBasis()[0]) &&
+         SameBits(a.getBasis()[1], b.getBasis()[1]) && SameBits(a.getBasis()[2], b.getBasis()[2]);
+}
+}  // namespace
+
+void physics_detail::LevelMeshShape::getAabb(const btTransform& t, btVector3& aabbMin, btVector3& aabbMax) const {
+  // The same pose and margin give the same box.
+  if (boxMargin_ >= 0 && getMargin() == boxMargin_ && SameBits(t, boxPose_)) {
+    aabbMin = boxMin_;
+    aabbMax = boxMax_;
+    return;
+  }
+  btBvhTriangleMeshShape::getAabb(t, aabbMin, aabbMax);
+  boxPose_ = t;
+  boxMin_ = aabbMin;
+  boxMax_ = aabbMax;
+  boxMargin_ = getMargin();
+}
 
 void PhysicsWorld::Impl::Tag(btCollisionObject* o, uint32_t body, uint32_t collider) {
   o->setUserIndex(static_cast<int>(body));
@@ -215,7 +241,7 @@ MeshId PhysicsWorld::CreateMesh(std::span<const Vec3> vertices, std::span<const 
   part.m_vertexType = PHY_FLOAT;
   m.array = std::make_unique<btTriangleIndexVertexArray>();
   m.array->addIndexedMesh(part, PHY_INTEGER);
-  m.shape = std::make_unique<btBvhTriangleMeshShape>(m.array.get(), false);
+  m.shape = std::make_unique<LevelMeshShape>(m.array.get(), false);
   return MeshId{Encode(mi, m.gen)};
 }
 
@@ -365,6 +391,18 @@ Quat PhysicsWorld::Rotation(BodyId id) const {
   return b ? FromBt(impl_->OriginPose(*b).getRotation()) : Quat{};
 }
 
+void PhysicsWorld::Pose(BodyId id, Vec3* position, Quat* rotation) const {
+  auto* b = impl_->Body(id);
+  if (!b) {
+    *position = {};
+    *rotation = {};
+    return;
+  }
+  const btTransform origin = impl_->OriginPose(*b);
+  *position = FromBt(origin.getOrigin());
+  *rotation = FromBt(origin.getRotation());
+}
+
 void PhysicsWorld::SetPose(BodyId id, const Vec3& position, const Quat& rotation) {
   Impl& I = *impl_;
   auto* b = I.Body(id);
@@ -379,6 +417,7 @@ void PhysicsWorld::SetPose(BodyId id, const Vec3& position, const Quat& rotation
       }
   btTransform origin = MakeTransform(position, rotation);
   b->pose = origin;
+  I.rayAwakeDirty = true;  // the rays' boxes of awake objects were taken where it was
   if (b->desc.type == BodyType::Static) I.grid.dirty = true;
   if (b->rb) {
     b->rb->setWorldTransform(origin * I.ComTransform(*b));
@@ -394,6 +433,7 @@ void PhysicsWorld::MoveKinematic(BodyId id, const Vec3& position, const Quat& ro
   auto* b = I.Body(id);
   if (!b || b->desc.type != BodyType::Kinematic) return;
   b->rb->setWorldTransform(MakeTransform(position, rotation) * I.ComTransform(*b));
+  I.rayAwakeDirty = true;
 }
 
 Vec3 PhysicsWorld::LinearVelocity(BodyId id) const {

@@ -48,10 +48,15 @@ void PhysicsWorld::Impl::SortRayCandidates() const {
   rayAsleep = 0;
   for (const RayCandidate& k : rayCandidates) {
     if (bodies[k.body].held) continue;  // met through the held tree
-    if (!k.object->isActive() && k.object->getBroadphaseHandle())
+    if (!k.object->isActive() && k.object->getBroadphaseHandle()) {
       ++rayAsleep;
-    else
-      rayAwake.push_back(k);
+      continue;
+    }
+    rayAwake.push_back(k);
+    // Where it is now: nothing moves it until the next step, a teleport or a kinematic move,
+    // each of which asks for this sort again.
+    RayCandidate& a = rayAwake.back();
+    a.object->getCollisionShape()->getAabb(a.object->getWorldTransform(), a.lo, a.hi);
   }
   rayAwakeDirty = false;
 }
@@ -89,9 +94,7 @@ PhysicsWorld::Impl::RayMeets PhysicsWorld::Impl::RayMayMeetOthers(const Vec3& o,
   // An awake object by where it is now: the broadphase's box lags a step behind a moving body.
   for (const RayCandidate& k : rayAwake) {
     if (static_cast<int>(k.body) == ignoreSlot || (k.trigger && !triggers)) continue;
-    btVector3 lo, hi;
-    k.object->getCollisionShape()->getAabb(k.object->getWorldTransform(), lo, hi);
-    if (SegmentMeetsBox(o, dir, length, lo, hi, kSlack)) rayMet.push_back(k.object);
+    if (SegmentMeetsBox(o, dir, length, k.lo, k.hi, kSlack)) rayMet.push_back(k.object);
   }
   const RayMeets awake = rayMet.empty() ? kRayMeetsNone : kRayMeetsAwake;
   if (rayAsleep == 0) return awake;
@@ -130,6 +133,76 @@ PhysicsWorld::Impl::RayMeets PhysicsWorld::Impl::RayMayMeetOthers(const Vec3& o,
   return q.met ? kRayMeetsResting : awake;
 }
 
+void PhysicsWorld::Impl::FillCells(const std::vector<CellRange>& ranges, size_t pairs) const {
+  grid.ids.reserve(pairs);
+  if (ranges.empty()) {
+    grid.offsets.push_back(0);
+    return;
+  }
+  int64_t x0 = ranges[0].x0, x1 = ranges[0].x1, z0 = ranges[0].z0, z1 = ranges[0].z1;
+  for (const CellRange& r : ranges) {
+    x0 = std::min(x0, r.x0);
+    x1 = std::max(x1, r.x1);
+    z0 = std::min(z0, r.z0);
+    z1 = std::max(z1, r.z1);
+  }
+  const uint64_t nx = static_cast<uint64_t>(x1 - x0 + 1), nz = static_cast<uint64_t>(z1 - z0 + 1);
+  if (nx * nz > std::max<uint64_t>(pairs * 4, uint64_t{1} << 20)) {
+    // Pieces scattered far apart: a dense table of every cell between them would not pay.
+    std::vector<std::pair<uint64_t, uint32_t>> entries;
+    entries.reserve(pairs);
+    for (uint32_t id = 0; id < ranges.size(); ++id) {
+      const CellRange& r = ranges[id];
+      for (int64_t x = r.x0; x <= r.x1; ++x)
+        for (int64_t z = r.z0; z <= r.z1; ++z) entries.emplace_back(TriangleGrid::Key(x, z), id);
+    }
+    std::sort(entries.begin(), entries.end());
+    for (size_t i = 0; i < entries.size(); ++i) {
+      if (i == 0 || entries[i].first != entries[i - 1].first) {
+        grid.keys.push_back(entries[i].first);
+        grid.offsets.push_back(static_cast<uint32_t>(i));
+      }
+      grid.ids.push_back(entries[i].second);
+    }
+    grid.offsets.push_back(static_cast<uint32_t>(entries.size()));
+    return;
+  }
+  // A counting sort over the dense block of cells, in the keys' order: a key compares a
+  // cell's x, then z, as unsigned 32-bit values, so the non-negative ones come first. Filled in
+  // triangle order, each cell lists its triangles in ascending id.
+  auto rank = [](int64_t v, int64_t lo, int64_t hi) {
+    if (lo >= 0 || hi < 0) return static_cast<uint64_t>(v - lo);
+    return static_cast<uint64_t>(v >= 0 ? v : hi + 1 + (v - lo));
+  };
+  std::vector<uint32_t> start(nx * nz + 1, 0);
+  for (const CellRange& r : ranges)
+    for (int64_t x = r.x0; x <= r.x1; ++x) {
+      const uint64_t row = rank(x, x0, x1) * nz;
+      for (int64_t z = r.z0; z <= r.z1; ++z) ++start[row + rank(z, z0, z1) + 1];
+    }
+  for (size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
+  grid.ids.resize(pairs);
+  std::vector<uint32_t> next(start.begin(), start.end() - 1);
+  for (uint32_t id = 0; id < ranges.size(); ++id) {
+    const CellRange& r = ranges[id];
+    for (int64_t x = r.x0; x <= r.x1; ++x) {
+      const uint64_t row = rank(x, x0, x1) * nz;
+      for (int64_t z = r.z0; z <= r.z1; ++z) grid.ids[next[row + rank(z, z0, z1)]++] = id;
+    }
+  }
+  // Back from rank to cell, for the keys.
+  auto unrank = [](uint64_t k, int64_t lo, int64_t hi) {
+    if (lo >= 0 || hi < 0) return lo + static_cast<int64_t>(k);
+    return static_cast<int64_t>(k) <= hi ? static_cast<int64_t>(k) : lo + (static_cast<int64_t>(k) - hi - 1);
+  };
+  for (uint64_t d = 0; d + 1 < start.size(); ++d) {
+    if (start[d] == start[d + 1]) continue;
+    grid.keys.push_back(TriangleGrid::Key(unrank(d / nz, x0, x1), unrank(d % nz, z0, z1)));
+    grid.offsets.push_back(start[d]);
+  }
+  grid.offsets.push_back(static_cast<uint32_t>(pairs));
+}
+
 void PhysicsWorld::Impl::RebuildGrid() const {
   grid.tris.clear();
   grid.keys.clear();
@@ -142,9 +215,6 @@ void PhysicsWorld::Impl::RebuildGrid() const {
   for (const ColliderSlot& c : colliders)
     if (c.alive && InGrid(c) && c.meshSlot != kNone) triangles += meshes[c.meshSlot].indices.size() / 3;
   grid.tris.reserve(triangles);
-  struct CellRange {
-    int64_t x0, x1, z0, z1;
-  };
   std::vector<CellRange> ranges;
   ranges.reserve(triangles);
   size_t pairs = 0;
@@ -171,24 +241,7 @@ void PhysicsWorld::Impl::RebuildGrid() const {
       pairs += static_cast<size_t>((r.x1 - r.x0 + 1) * (r.z1 - r.z0 + 1));
     }
   }
-  // (cell, triangle) pairs, sorted once into the table below.
-  std::vector<std::pair<uint64_t, uint32_t>> entries;
-  entries.reserve(pairs);
-  for (uint32_t id = 0; id < ranges.size(); ++id) {
-    const CellRange& r = ranges[id];
-    for (int64_t x = r.x0; x <= r.x1; ++x)
-      for (int64_t z = r.z0; z <= r.z1; ++z) entries.emplace_back(TriangleGrid::Key(x, z), id);
-  }
-  std::sort(entries.begin(), entries.end());
-  grid.ids.reserve(entries.size());
-  for (size_t i = 0; i < entries.size(); ++i) {
-    if (i == 0 || entries[i].first != entries[i - 1].first) {
-      grid.keys.push_back(entries[i].first);
-      grid.offsets.push_back(static_cast<uint32_t>(i));
-    }
-    grid.ids.push_back(entries[i].second);
-  }
-  grid.offsets.push_back(static_cast<uint32_t>(entries.size()));
+  FillCells(ranges, pairs);
   grid.stamp.assign(grid.tris.size(), 0);
   grid.stampNow = 0;
   grid.dirty = false;
@@ -197,7 +250,14 @@ void PhysicsWorld::Impl::RebuildGrid() const {
 int PhysicsWorld::Impl::GridRay(const Vec3& o, const Vec3& dir, float maxDist, float* best, uint32_t mask, int ignoreSlot) const {
   if (grid.dirty) RebuildGrid();
   if (grid.tris.empty()) return -1;
-  if (++grid.stampNow == 0) {
+  // The cells under the ray's ground track, walked below (2D DDA).
+  float ex = o.x + dir.x * maxDist, ez = o.z + dir.z * maxDist;
+  int64_t cx = TriangleGrid::Cell(o.x), cz = TriangleGrid::Cell(o.z);
+  int64_t tx = TriangleGrid::Cell(ex), tz = TriangleGrid::Cell(ez);
+  // A wheel's short ray mostly stays in one cell, which lists each triangle once: only a walk
+  // over several needs the stamps that keep a triangle from being tried twice.
+  const bool oneCell = cx == tx && cz == tz;
+  if (!oneCell && ++grid.stampNow == 0) {
     std::fill(grid.stamp.begin(), grid.stamp.end(), 0);
     grid.stampNow = 1;
   }
@@ -209,8 +269,10 @@ int PhysicsWorld::Impl::GridRay(const Vec3& o, const Vec3& dir, float maxDist, f
     const TriangleGrid::Span cell = grid.Find(x, z);
     for (const uint32_t* it = cell.begin; it != cell.end; ++it) {
       const uint32_t id = *it;
-      if (grid.stamp[id] == grid.stampNow) continue;
-      grid.stamp[id] = grid.stampNow;
+      if (!oneCell) {
+        if (grid.stamp[id] == grid.stampNow) continue;
+        grid.stamp[id] = grid.stampNow;
+      }
       const GridTriangle& g = grid.tris[id];
       if (g.hi.x < segLo.x || g.lo.x > segHi.x || g.hi.z < segLo.z || g.lo.z > segHi.z || g.hi.y < segLo.y ||
           g.lo.y > segHi.y)
@@ -234,10 +296,6 @@ int PhysicsWorld::Impl::GridRay(const Vec3& o, const Vec3& dir, float maxDist, f
       hit = static_cast<int>(id);
     }
   };
-  // Walk the cells under the ray's ground track (2D DDA).
-  float ex = o.x + dir.x * maxDist, ez = o.z + dir.z * maxDist;
-  int64_t cx = TriangleGrid::Cell(o.x), cz = TriangleGrid::Cell(o.z);
-  int64_t tx = TriangleGrid::Cell(ex), tz = TriangleGrid::Cell(ez);
   int64_t sx = tx > cx ? 1 : -1, sz = tz > cz ? 1 : -1;
   float k = TriangleGrid::kCell;
   float dx = std::fabs(dir.x) > 1e-9f ? k / std::fabs(dir.x) : 1e30f;

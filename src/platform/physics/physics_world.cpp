@@ -13,6 +13,17 @@ void physics_detail::DynamicsWorld::predictUnconstraintMotion(btScalar dt) {
   }
 }
 
+void physics_detail::DynamicsWorld::createPredictiveContacts(btScalar dt) {
+  if (getDispatchInfo().m_useContinuous) {
+    btDiscreteDynamicsWorld::createPredictiveContacts(dt);
+    return;
+  }
+  // What Bullet's pass leaves behind when it makes no contact: no predictive manifolds, and
+  // every body's time of impact at the step's end.
+  releasePredictiveContacts();
+  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) m_nonStaticRigidBodies[i]->setHitFraction(1.f);
+}
+
 PhysicsWorld::Impl::Impl() {
   for (auto& row : layerMatrix) row = kAllLayers;
   world = std::make_unique<DynamicsWorld>(&dispatcher, &broadphase, &solver, &config);

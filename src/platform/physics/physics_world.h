@@ -187,6 +187,8 @@ class PhysicsWorld {
   BodyType Type(BodyId b) const;
   Vec3 Position(BodyId b) const;
   Quat Rotation(BodyId b) const;
+  // Both at once (one pose to work out); a stale id gives the neutral values.
+  void Pose(BodyId b, Vec3* position, Quat* rotation) const;
   void SetPose(BodyId b, const Vec3& position, const Quat& rotation);
   // Kinematic bodies: where the body must be after the next step; the
   // velocity it gets from the move is what it pushes with.

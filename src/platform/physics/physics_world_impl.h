@@ -49,6 +49,23 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
 
  protected:
   void predictUnconstraintMotion(btScalar dt) override;
+  // Without continuous collision Bullet still predicts every body's pose here only to drop it.
+  void createPredictiveContacts(btScalar dt) override;
+};
+
+// A triangle mesh of level geometry. Its world box is asked for by every pair it takes part in,
+// every step (a car's body against the handful of road pieces under it), from the same pose:
+// the last answer is kept for that pose.
+ATTRIBUTE_ALIGNED16(class) LevelMeshShape : public btBvhTriangleMeshShape {
+ public:
+  BT_DECLARE_ALIGNED_ALLOCATOR();
+  using btBvhTriangleMeshShape::btBvhTriangleMeshShape;
+  void getAabb(const btTransform& t, btVector3& aabbMin, btVector3& aabbMax) const override;
+
+ private:
+  mutable btTransform boxPose_;
+  mutable btVector3 boxMin_, boxMax_;
+  mutable btScalar boxMargin_ = -1;  // < 0: nothing kept yet
 };
 
 }  // namespace physics_detail
@@ -64,7 +81,7 @@ struct PhysicsWorld::Impl {
     std::vector<int> indices;
     std::vector<uint32_t> materials;
     std::unique_ptr<btTriangleIndexVertexArray> array;
-    std::unique_ptr<btBvhTriangleMeshShape> shape;
+    std::unique_ptr<LevelMeshShape> shape;
   };
   struct ColliderSlot {
     uint32_t gen = 0;
@@ -159,6 +176,7 @@ struct PhysicsWorld::Impl {
     const btCollisionObject* object;
     uint32_t body;  // slot
     bool trigger;
+    btVector3 lo{0, 0, 0}, hi{0, 0, 0};  // m, world box when sorted (awake ones only)
   };
   mutable std::vector<RayCandidate> rayCandidates;
   // The candidates awake when last sorted: each is tried where it is now. The rest rest in
@@ -192,6 +210,12 @@ struct PhysicsWorld::Impl {
   }
 
   void RebuildGrid() const;
+  // The cells a triangle's box covers, inclusive.
+  struct CellRange {
+    int64_t x0, x1, z0, z1;
+  };
+  // Fills the grid's cell table from each triangle's cells (`pairs` = their total).
+  void FillCells(const std::vector<CellRange>& ranges, size_t pairs) const;
 
   // Closest grid triangle along the ray within [0, best); returns its index or -1.
   int GridRay(const Vec3& o, const Vec3& dir, float maxDist, float* best, uint32_t mask, int ignoreSlot) const;
@@ -210,7 +234,16 @@ struct PhysicsWorld::Impl {
   // Meshes go through Bullet's BVH, clipped by the best analytic hit so far.
   struct RayCallback;
 
-  btDefaultCollisionConfiguration config;
+  // Bullet's default pools hold 4,096 manifolds and 4,096 algorithms (some 4 MB, all touched
+  // when made); a race with a field of loose cones uses a few hundred of each, and beyond the
+  // pools Bullet takes from the heap.
+  static btDefaultCollisionConstructionInfo PoolSizes() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 512;  // manifolds, ~0.9 KB each
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;  // pair and per-triangle algorithms
+    return info;
+  }
+  btDefaultCollisionConfiguration config{PoolSizes()};
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;

@@ -32,6 +32,7 @@ CameraFrustum CameraFrustum::FromMatrix(const Mat4& vp) {
     if (len < 1e-12f) len = 1;
     f.normal[p] = n / len;
     f.d[p] = planes[p][3] / len;
+    f.absNormal[p] = {std::fabs(f.normal[p].x), std::fabs(f.normal[p].y), std::fabs(f.normal[p].z)};
   }
   return f;
 }
@@ -40,7 +41,8 @@ bool CameraFrustum::Intersects(const Bounds& b) const {
   Vec3 c = b.center(), e = b.extents();
   for (int p = 0; p < 6; ++p) {
     const Vec3& n = normal[p];
-    float r = e.x * std::fabs(n.x) + e.y * std::fabs(n.y) + e.z * std::fabs(n.z);
+    const Vec3& a = absNormal[p];
+    float r = e.x * a.x + e.y * a.y + e.z * a.z;
     if (Vec3::Dot(n, c) + d[p] < -r) return false;
   }
   return true;

@@ -31,6 +31,7 @@ struct Ray {
 struct CameraFrustum {
   Vec3 normal[6];
   float d[6] = {};
+  Vec3 absNormal[6];  // |normal| per axis, for the box test
   static CameraFrustum FromMatrix(const Mat4& viewProjection);
   // True when any part of the box may be inside (conservative).
   bool Intersects(const Bounds& box) const;

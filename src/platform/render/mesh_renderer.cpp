@@ -1,5 +1,7 @@
 #include "platform/render/mesh_renderer.h"
 
+#include <cstring>
+
 #include "platform/core/log.h"
 #include "platform/core/transform.h"
 #include "platform/render/render_codecs.h"
@@ -10,17 +12,13 @@ namespace engine {
 
 // --- MeshFilter -------------------------------------------------------------------
 
-const std::shared_ptr<Mesh>& MeshFilter::mesh() const {
-  if (primitive.empty()) return codeMesh_;
-  // Looked up again only when the data changed (fields may be edited after loading).
-  if (!primitiveMesh_ || builtFrom_ != primitive || !(builtSize_ == size) || builtSegments_ != segments) {
-    primitiveMesh_ = Mesh::Primitive(primitive, size, segments);
-    if (!primitiveMesh_)
-      Log::ErrorOnce("primitive:" + primitive, "MeshFilter: unknown primitive \"" + primitive + "\"");
-    builtFrom_ = primitive;
-    builtSize_ = size;
-    builtSegments_ = segments;
-  }
+const std::shared_ptr<Mesh>& MeshFilter::rebuiltMesh() const {
+  primitiveMesh_ = Mesh::Primitive(primitive, size, segments);
+  if (!primitiveMesh_)
+    Log::ErrorOnce("primitive:" + primitive, "MeshFilter: unknown primitive \"" + primitive + "\"");
+  builtFrom_ = primitive;
+  builtSize_ = size;
+  builtSegments_ = segments;
   return primitiveMesh_;
 }
 
@@ -79,18 +77,18 @@ MeshFilter* MeshRenderer::filter() const {
 }
 
 Bounds MeshRenderer::bounds() const {
-  MeshFilter* f = filter();
-  const std::shared_ptr<Mesh>* m = f ? &f->mesh() : nullptr;
-  if (!m || !*m) {
+  const MeshFilter* f = filter();
+  const Mesh* mesh = f ? f->mesh().get() : nullptr;
+  if (!mesh) {
     Vec3 p = transform().position();
     return {p, p};
   }
-  const Mesh* mesh = m->get();
   uint64_t stamp = 0;
   const Mat4& world = transform().worldMatrix(stamp);
   const Bounds& local = mesh->bounds();
-  if (stamp != builtStamp_ || mesh != builtMesh_ || !(local.min == builtMeshBounds_.min) ||
-      !(local.max == builtMeshBounds_.max)) {
+  // Bits, not float compares: the box is a function of them, and this runs for every watched
+  // renderer every frame.
+  if (stamp != builtStamp_ || mesh != builtMesh_ || std::memcmp(&local, &builtMeshBounds_, sizeof(Bounds)) != 0) {
     worldBounds_ = local.Transformed(world);
     builtMeshBounds_ = local;
     builtMesh_ = mesh;

@@ -24,14 +24,22 @@ class MeshFilter : public Component {
   Vec3 size{1, 1, 1};  // m
   int segments = 24;   // around round primitives
 
-  // The primitive's mesh (shared between equal filters), else the one set in code.
-  const std::shared_ptr<Mesh>& mesh() const;
+  // The primitive's mesh (shared between equal filters), else the one set in code. Inline: every
+  // watched renderer asks for its box each frame.
+  const std::shared_ptr<Mesh>& mesh() const {
+    if (primitive.empty()) return codeMesh_;
+    if (primitiveMesh_ && builtSegments_ == segments && builtSize_ == size && builtFrom_ == primitive)
+      return primitiveMesh_;
+    return rebuiltMesh();
+  }
   // Uses `m` from now on (and clears `primitive`).
   void SetMesh(std::shared_ptr<Mesh> m);
 
   static void describe(Describer<MeshFilter>& d);
 
  private:
+  // Looks the primitive up again after its fields changed (they may be edited after loading).
+  const std::shared_ptr<Mesh>& rebuiltMesh() const;
   std::shared_ptr<Mesh> codeMesh_;
   mutable std::shared_ptr<Mesh> primitiveMesh_;
   mutable std::string builtFrom_;  // primitive the cached mesh was made for

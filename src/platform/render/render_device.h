@@ -14,7 +14,8 @@ class Camera;
 class RenderDevice {
  public:
   virtual ~RenderDevice() = default;
-  // RGBA8 pixels of the last finished frame, bottom row first.
+  // RGBA8 pixels of the frame drawn last, bottom row first: readable from the end of its
+  // drawing (a routine waiting for EndOfFrame) until the window shows it; false without one.
   virtual bool ReadScreenPixels(int x, int y, int w, int h, std::vector<uint8_t>& out) = 0;
   // Renders `camera` now, into its target texture or onto the screen.
   virtual bool RenderCamera(Camera& camera) = 0;

@@ -37,16 +37,31 @@ void Texture2D::ensureLoaded() const {
   }
   std::ifstream in(file_, std::ios::binary);
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!const_cast<Texture2D*>(this)->LoadImage(bytes))
+  // Decoded again after a release, the picture is the one the GPU holds: same version.
+  const uint64_t before = version_;
+  const bool again = released_;
+  if (!const_cast<Texture2D*>(this)->LoadImage(bytes)) {
     Log::ErrorOnce("texture:" + name, "Texture \"" + name + "\": cannot decode " + file_);
+    return;
+  }
+  if (again) const_cast<Texture2D*>(this)->version_ = before;
+  fileVersion_ = version_;
+}
+
+bool Texture2D::ReleaseFilePixels() {
+  if (file_.empty() || pending_ || version_ != fileVersion_ || pixels_.empty()) return false;
+  pixels_ = {};
+  pending_ = true;
+  released_ = true;
+  return true;
 }
 
 int Texture2D::width() const {
-  ensureLoaded();
+  if (!released_) ensureLoaded();
   return width_;
 }
 int Texture2D::height() const {
-  ensureLoaded();
+  if (!released_) ensureLoaded();
   return height_;
 }
 
@@ -55,7 +70,7 @@ bool Texture2D::LoadImage(const std::vector<uint8_t>& bytes) {
   int w = 0, h = 0, n = 0;
   stbi_uc* data = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &n, 4);
   if (!data) return false;
-  pending_ = false;
+  pending_ = released_ = false;
   width_ = w;
   height_ = h;
   pixels_.resize(static_cast<size_t>(w) * h * 4);
@@ -121,7 +136,7 @@ void Texture2D::SetPixel(int x, int y, const Color& c) {
 }
 
 void Texture2D::Resize(int width, int height, Color fill) {
-  pending_ = false;
+  pending_ = released_ = false;
   width_ = std::max(0, width);
   height_ = std::max(0, height);
   pixels_.resize(static_cast<size_t>(width_) * height_ * 4);
@@ -135,7 +150,7 @@ void Texture2D::SetPixels32(int width, int height, std::vector<uint8_t> rgba) {
     Log::Error("Texture \"{0}\": SetPixels32 got {1} bytes for {2}x{3}", name, rgba.size(), width, height);
     return;
   }
-  pending_ = false;
+  pending_ = released_ = false;
   width_ = width;
   height_ = height;
   pixels_ = std::move(rgba);

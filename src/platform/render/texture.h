@@ -52,6 +52,10 @@ class Texture2D : public Texture {
   std::vector<uint8_t>& mutablePixels();
   // Call after SetPixel / mutablePixels so the next frame uploads the change.
   void Apply() { ++version_; }
+  // Drops the decoded pixels of a picture that still holds exactly its file's content (the
+  // window calls it once the GPU has its copy); they are decoded again if asked for. False,
+  // keeping them, for a picture made or changed in code.
+  bool ReleaseFilePixels();
   // Copies `w` x `h` pixels of the last rendered frame at (x, y) into this
   // texture at (destX, destY); false where nothing is drawn (headless).
   bool ReadPixels(int x, int y, int w, int h, int destX = 0, int destY = 0);
@@ -70,7 +74,9 @@ class Texture2D : public Texture {
 
  private:
   void ensureLoaded() const;
-  mutable bool pending_ = false;  // named and not loaded yet
+  mutable bool pending_ = false;   // named and not loaded yet
+  mutable bool released_ = false;  // loaded once, pixels let go: width and height still hold
+  mutable uint64_t fileVersion_ = 0;  // the version whose pixels are the file's as decoded
   mutable int width_ = 0, height_ = 0;
   mutable std::vector<uint8_t> pixels_;
   mutable std::string file_;

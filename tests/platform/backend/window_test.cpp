@@ -405,6 +405,89 @@ TEST_F(WindowFixture, RunLoopWritesScreenshotAndSoundKeepsPlaying) {
 }  // namespace
 
 namespace {
+// The frame is read back from the window's own back buffer: from the end of its drawing until
+// it is shown, with or without multisampling, at full and at reduced render scale.
+TEST_F(WindowFixture, ReadBackSeesTheDrawnFrameUntilItIsShown) {
+  RUN_WITH_DISPLAY("WindowFixture.ReadBackSeesTheDrawnFrameUntilItIsShown");
+  struct Case {
+    int msaa;
+    float scale;
+  };
+  const float keptScale = QualitySettings::renderScale;
+  for (const Case c : {Case{0, 1.f}, Case{0, 0.75f}, Case{4, 1.f}, Case{4, 0.5f}}) {
+    SCOPED_TRACE(::testing::Message() << c.msaa << " samples at scale " << c.scale);
+    QualitySettings::renderScale = c.scale;
+    WindowOptions o;
+    o.msaa = c.msaa;
+    o.width = 160;
+    o.height = 100;
+    ASSERT_TRUE(open(o));
+    auto* cam = GameObject::Create("Cam")->AddComponent<Camera>();
+    cam->clearFlags = CameraClearFlags::SolidColor;
+    cam->backgroundColor = {0, 0, 1, 1};
+    Engine::Frame(1.0 / 60);
+    Texture2D picture(160, 100);
+    ASSERT_TRUE(picture.ReadPixels(0, 0, 160, 100)) << "drawn, not yet shown";
+    EXPECT_GT(picture.GetPixel(80, 50).b, 0.9f);
+    EXPECT_GT(picture.GetPixel(159, 99).b, 0.9f) << "the scaled view fills the window";
+    EXPECT_LT(picture.GetPixel(0, 0).r, 0.1f);
+    window->present();
+    EXPECT_FALSE(picture.ReadPixels(0, 0, 160, 100)) << "once shown there is nothing to read";
+    cam->backgroundColor = {1, 0, 0, 1};
+    Engine::Frame(1.0 / 60);
+    ASSERT_TRUE(picture.ReadPixels(0, 0, 160, 100));
+    EXPECT_GT(picture.GetPixel(80, 50).r, 0.9f) << "the next frame";
+    Engine::ResetWorld();
+    window.reset();
+  }
+  QualitySettings::renderScale = keptScale;
+}
+
+// A camera's render texture gets the depth buffer it asks for: with one, the nearer of two
+// walls shows although it is drawn first; without one, the wall drawn last covers it.
+TEST_F(WindowFixture, RenderTexturesGetTheDepthTheyAskFor) {
+  RUN_WITH_DISPLAY("WindowFixture.RenderTexturesGetTheDepthTheyAskFor");
+  WindowOptions o;
+  o.msaa = 0;
+  o.width = 160;
+  o.height = 100;
+  ASSERT_TRUE(open(o));
+  auto unlit = [](const char* name, Color c) {
+    MaterialPtr m = Paint(name, c);
+    m->unlit = true;
+    return m;
+  };
+  for (int bits : {24, 16, 0}) {
+    SCOPED_TRACE(::testing::Message() << bits << " bits of depth");
+    auto target = std::make_shared<RenderTexture>(64, 64, bits);
+    auto* eye = GameObject::Create("Eye")->AddComponent<Camera>();
+    eye->targetTexture = target;
+    eye->clearFlags = CameraClearFlags::SolidColor;
+    // Opaque draws go near to far in 30 m bands: the near wall first, the far one after it.
+    Solid("Near", "Box", {8, 8, 0.1f}, {0, 0, 3}, unlit("Near", {1, 0, 0, 1}));
+    Solid("Far", "Box", {120, 120, 0.1f}, {0, 0, 45}, unlit("Far", {0, 1, 0, 1}));
+    // The window shows the texture on a wall well away from both.
+    GameObject* viewer = GameObject::Create("Viewer");
+    viewer->transform().localPosition = {300, 0, 0};
+    viewer->AddComponent<Camera>();
+    MaterialPtr show = unlit("Show", Color::white());
+    show->SetMainTexture(target);
+    Solid("Screen", "Box", {20, 20, 0.1f}, {300, 0, 4}, show);
+    Engine::Frame(1.0 / 60);
+    Texture2D shot(160, 100);
+    ASSERT_TRUE(shot.ReadPixels(0, 0, 160, 100));
+    const Color c = shot.GetPixel(80, 50);
+    if (bits) {
+      EXPECT_GT(c.r, 0.9f) << "the near wall";
+      EXPECT_LT(c.g, 0.1f);
+    } else {
+      EXPECT_GT(c.g, 0.9f) << "no depth: the wall drawn last";
+      EXPECT_LT(c.r, 0.1f);
+    }
+    Engine::ResetWorld();
+  }
+}
+
 // A script asks for a shot and quits in the same step batch, after the frame
 // has rendered: the loop ends before another frame could write it.
 TEST_F(WindowFixture, RunLoopWritesAShotLeftPendingByQuit) {

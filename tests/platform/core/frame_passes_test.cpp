@@ -111,6 +111,15 @@ TEST_F(Passes, TypedLookupsFollowTheClassHierarchy) {
   EXPECT_EQ(go->GetComponents<Shape>().size(), 2u);
   EXPECT_NE(go->GetComponent<Named>(), nullptr);
   EXPECT_EQ(GameObject::Create("bare")->GetComponent<Named>(), nullptr);
+  // An interface beside Component sits off the Component part: the remembered offset must land
+  // where dynamic_cast does, the first time and from the table after.
+  Component* badge = go->GetComponent<Badge>();
+  for (int pass = 0; pass < 2; ++pass) {
+    EXPECT_EQ(ComponentAs<Named>(badge), dynamic_cast<Named*>(badge));
+    EXPECT_EQ(go->GetComponent<Named>(), dynamic_cast<Named*>(badge));
+    EXPECT_EQ(ComponentAs<Named>(w), nullptr);
+    EXPECT_EQ(ComponentAs<Round>(w), w);
+  }
 }
 
 TEST_F(Passes, WorldMatricesFollowEveryKindOfMove) {

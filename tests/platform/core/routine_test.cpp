@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/core/objects.h"
 #include "platform/core/routine_scheduler.h"
 #include "platform/core/world.h"
@@ -119,6 +122,64 @@ TEST_F(Routines, InvokeRepeatingFiresEightTimesASecondAndNeverWhilePaused) {
   w->Invoke([this] { w->fired += 10; }, 0.1f);
   Destroy(w->gameObject());
   h.seconds(0.5);  // the owner went first: the call never runs
+}
+
+// A frame looks at the routines only when one is polled or a timed wait is due: every way a
+// wait comes about must still wake it on time.
+TEST_F(Routines, TimedWaitsWakeOnTimeWhenNothingIsPolled) {
+  struct Chain : Component {
+    std::vector<std::string> log;
+    Routine Nap(float s, std::string name) {
+      co_await WaitForSeconds(s);
+      log.push_back(name);
+    }
+    Routine Outer() {
+      co_await Nap(0.5f, "child");  // the child's end wakes the parent
+      log.push_back("parent");
+      StartRoutine(Nap(0.25f, "started by a routine"));
+      co_await WaitForSecondsRealtime(1.f);
+      log.push_back("real");
+    }
+  };
+  auto* c = GameObject::Create("c")->AddComponent<Chain>();
+  c->StartRoutine(c->Outer());
+  h.frame(29);
+  EXPECT_TRUE(c->log.empty());
+  h.frame();  // 0.5 s
+  EXPECT_EQ(c->log, (std::vector<std::string>{"child"}));
+  h.frame();
+  EXPECT_EQ(c->log, (std::vector<std::string>{"child", "parent"}));
+  h.frame(15);  // 0.25 s after the parent went on
+  EXPECT_EQ(c->log.size(), 3u);
+  h.frame(44);
+  EXPECT_EQ(c->log.size(), 3u);
+  h.frame();  // 1 s of real time after the parent went on
+  EXPECT_EQ(c->log.back(), "real");
+}
+
+TEST_F(Routines, TimedCallsDueTogetherRunInTheOrderMadeAndCallsMadeByOneRunNextFrame) {
+  std::string order;
+  w->Invoke([&] {
+    order += 'a';
+    w->Invoke([&] { order += 'c'; }, 0.f);
+  }, 0.1f);
+  w->Invoke([&] { order += 'b'; }, 0.1f);
+  w->Invoke([&] { order += 'x'; }, 0.1f);
+  w->CancelInvoke();
+  w->Invoke([&] { order += 'a'; }, 0.1f);
+  w->Invoke([&] { order += 'b'; }, 0.1f);
+  h.frame(6);
+  EXPECT_EQ(order, "ab") << "the cancelled calls never run";
+  order.clear();
+  w->Invoke([&] {
+    order += '1';
+    w->Invoke([&] { order += '3'; }, 0.f);
+  }, 0.1f);
+  w->Invoke([&] { order += '2'; }, 0.1f);
+  h.frame(6);
+  EXPECT_EQ(order, "12");
+  h.frame();
+  EXPECT_EQ(order, "123");
 }
 
 TEST_F(Routines, WaitUntilAndWhile) {

@@ -117,6 +117,66 @@ TEST(PhysicsWorld, MeshColliderCarriesBodiesAndReportsTriangleSurfaces) {
         EXPECT_TRUE(w.Raycast({x, 1, z}, {0, -1, 0}, 2, nullptr)) << x << ", " << z;
 }
 
+// The ray grid over level geometry files each triangle under every cell it covers, whichever
+// side of the origin the cells lie and however far apart the pieces are.
+TEST(PhysicsWorld, GroundRaysFindTheirTriangleWhereverTheGeometryLies) {
+  struct Case {
+    const char* name;
+    Vec3 first, second;  // corners of two strips of 3 m tiles
+  };
+  const Case cases[] = {
+      {"all below zero", {-500, 0, -520}, {-530, 2, -480}},
+      {"across the origin", {-14, 0, -3}, {-3, 1, -14}},
+      {"all above zero", {300, 0, 310}, {340, 3, 290}},
+      {"pieces far apart", {-40000, 0, 25000}, {38000, 1, -41000}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PhysicsWorld w;
+    BodyDesc d;
+    d.type = BodyType::Static;
+    BodyId ground = w.CreateBody(d);
+    constexpr int kTiles = 9;
+    std::vector<ColliderId> strips;
+    for (const Vec3& corner : {c.first, c.second}) {
+      // A strip along x, two triangles a tile, each its own surface.
+      std::vector<Vec3> v;
+      std::vector<uint32_t> idx, mats;
+      for (int i = 0; i < kTiles; ++i) {
+        const uint32_t k = static_cast<uint32_t>(v.size());
+        const float x = corner.x + 3.f * static_cast<float>(i);
+        v.insert(v.end(), {{x, corner.y, corner.z}, {x, corner.y, corner.z + 3}, {x + 3, corner.y, corner.z + 3},
+                           {x + 3, corner.y, corner.z}});
+        idx.insert(idx.end(), {k, k + 1, k + 2, k, k + 2, k + 3});
+        mats.insert(mats.end(), {static_cast<uint32_t>(2 * i), static_cast<uint32_t>(2 * i + 1)});
+      }
+      ColliderDesc mc;
+      mc.shape = ShapeType::Mesh;
+      mc.mesh = w.CreateMesh(v, idx, mats);
+      strips.push_back(w.AddCollider(ground, mc));
+    }
+    for (int s = 0; s < 2; ++s) {
+      const Vec3 corner = s == 0 ? c.first : c.second;
+      for (int i = 0; i < kTiles; ++i) {
+        const float x = corner.x + 3.f * static_cast<float>(i);
+        // Near the tile's upper-left and lower-right corners: one triangle each.
+        for (int half = 0; half < 2; ++half) {
+          const Vec3 at = half == 0 ? Vec3{x + 0.5f, corner.y + 1, corner.z + 2.5f}
+                                    : Vec3{x + 2.5f, corner.y + 1, corner.z + 0.5f};
+          RayHit hit;
+          ASSERT_TRUE(w.Raycast(at, {0, -1, 0}, 2, &hit)) << s << " " << i << " " << half;
+          EXPECT_EQ(hit.collider, strips[s]);
+          EXPECT_EQ(hit.triangle, 2 * i + half);
+          EXPECT_EQ(hit.material, static_cast<uint32_t>(2 * i + half));
+          EXPECT_NEAR(hit.distance, 1.f, 1e-3f);
+        }
+      }
+    }
+    // Between the strips there is nothing.
+    EXPECT_FALSE(w.Raycast({c.first.x - 50, 10, c.first.z - 50}, {0, -1, 0}, 20, nullptr));
+  }
+}
+
 TEST(PhysicsWorld, LayerMatrixDecidesWhatCollides) {
   PhysicsWorld w;
   StaticBox(w, {0, -1, 0}, {50, 1, 50}, /*layer*/ 5);

@@ -217,6 +217,29 @@ struct VisibilityProbe : Component {
   void OnBecameVisible() override { ++visible; }
 };
 
+// A renderer keeps its world box between frames: every edit that changes the box must show.
+TEST_F(Render, ARendererBoxFollowsEditsToItsFilterAndItsTransforms) {
+  GameObject* parent = GameObject::Create("Parent");
+  GameObject* go = GameObject::Create("Shape", &parent->transform());
+  auto* f = go->AddComponent<MeshFilter>();
+  f->primitive = "Box";
+  auto* r = go->AddComponent<MeshRenderer>();
+  auto top = [&] { return r->bounds().max; };
+  auto near = [](Vec3 a, Vec3 b) { return (a - b).length() < 1e-4f; };
+  EXPECT_TRUE(near(top(), {0.5f, 0.5f, 0.5f}));
+  f->size = {2, 4, 2};
+  EXPECT_TRUE(near(top(), {1, 2, 1})) << "the filter's size";
+  f->primitive = "Cone";
+  f->size = {0.4f, 0.7f, 0.4f};
+  EXPECT_NEAR(top().y, 0.7f, 1e-4f) << "the filter's primitive";
+  parent->transform().localPosition.y = 10;
+  EXPECT_NEAR(top().y, 10.7f, 1e-4f) << "a field written directly one level up";
+  go->transform().localScale = {1, 2, 1};
+  EXPECT_NEAR(top().y, 11.4f, 1e-4f) << "its own scale";
+  f->SetMesh(Mesh::Primitive("Box", {1, 1, 1}, 4));
+  EXPECT_NEAR(top().y, 11.f, 1e-4f) << "a mesh set in code";
+}
+
 TEST_F(Render, ObjectsHearWhenEveryCameraLosesThem) {
   GameObject* camGo = GameObject::Create("Cam");
   camGo->transform().localPosition = {0, 1, -10};
@@ -338,6 +361,28 @@ TEST_F(Render, PicturesRoundTripThroughPng) {
   EXPECT_FALSE(t.ReadPixels(0, 0, 1, 1));
   EXPECT_FALSE(ScreenCapture::CaptureScreenshot(h.dataDir() + "/x.png"));
   EXPECT_TRUE(log.contains("draws nothing")) << log.joined();
+}
+
+TEST_F(Render, FilePicturesLetGoOfTheirPixelsOnlyWhileTheFileHoldsThem) {
+  auto pic = Texture2D::Find("Garage/Pics/Flag_GER");
+  const std::vector<uint8_t> decoded = pic->pixels();
+  ASSERT_FALSE(decoded.empty()) << "the picture is in content";
+  const int w = pic->width(), h = pic->height();
+  const uint64_t version = pic->version();
+  ASSERT_TRUE(pic->ReleaseFilePixels());
+  EXPECT_EQ(pic->width(), w) << "its size stays known";
+  EXPECT_EQ(pic->height(), h);
+  EXPECT_EQ(pic->pixels(), decoded) << "decoded again when asked for";
+  EXPECT_EQ(pic->version(), version) << "the same picture: a GPU copy of it stays current";
+
+  pic->SetPixel(0, 0, Color::red());
+  pic->Apply();
+  EXPECT_FALSE(pic->ReleaseFilePixels()) << "changed in code: the file no longer holds it";
+  EXPECT_EQ(pic->GetPixel(0, 0), Color::red());
+  Texture2D made(2, 2, Color::white());
+  EXPECT_FALSE(made.ReleaseFilePixels()) << "made in code: there is no file to decode again";
+  EXPECT_EQ(made.pixels().size(), 16u);
+  Texture2D::ClearCache();
 }
 
 TEST_F(Render, TrailsKeepTheNewestPointsAndAge) {

@@ -1,6 +1,9 @@
 #include "platform/backend/sdl/gl_common.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <vector>
 
 #include "platform/core/log.h"
@@ -53,11 +56,72 @@ GLuint BuildProgram(const char* vs, const char* fs, std::string& error) {
   return p;
 }
 
+void UploadMipChain(int w, int h, int channels, const uint8_t* level0) {
+  // Filtered here rather than by glGenerateMipmap: a software driver builds that from blit
+  // shaders it compiles for each texture format, and keeps every compiled one for the rest of
+  // the run. A 2x2 box, as the driver's own filter; odd edges repeat their last texel.
+  const GLenum internal = channels == 1 ? GL_R8 : GL_RGBA8, format = channels == 1 ? GL_RED : GL_RGBA;
+  std::vector<uint8_t> above(level0, level0 + static_cast<size_t>(w) * h * channels), below;
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  for (int level = 1; w > 1 || h > 1; ++level) {
+    const int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
+    below.resize(static_cast<size_t>(nw) * nh * channels);
+    for (int y = 0; y < nh; ++y) {
+      const uint8_t* r0 = above.data() + static_cast<size_t>(std::min(2 * y, h - 1)) * w * channels;
+      const uint8_t* r1 = above.data() + static_cast<size_t>(std::min(2 * y + 1, h - 1)) * w * channels;
+      uint8_t* out = below.data() + static_cast<size_t>(y) * nw * channels;
+      for (int x = 0; x < nw; ++x) {
+        const size_t a = static_cast<size_t>(std::min(2 * x, w - 1)) * channels;
+        const size_t b = static_cast<size_t>(std::min(2 * x + 1, w - 1)) * channels;
+        for (int c = 0; c < channels; ++c)
+          out[static_cast<size_t>(x) * channels + c] =
+              static_cast<uint8_t>((r0[a + c] + r0[b + c] + r1[a + c] + r1[b + c] + 2) / 4);
+      }
+    }
+    {
+      DriverClock::Scope inDriver;
+      glTexImage2D(GL_TEXTURE_2D, level, internal, nw, nh, 0, format, GL_UNSIGNED_BYTE, below.data());
+    }
+    above.swap(below);
+    w = nw;
+    h = nh;
+  }
+}
+
 void SetClampedLinear(GLint minFilter) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
+namespace {
+// A unit component as a signed 10-bit field.
+uint32_t Snorm10(float v) {
+  const int q = static_cast<int>(std::lround(std::clamp(v, -1.f, 1.f) * 511.f));
+  return static_cast<uint32_t>(q) & 0x3FFu;
+}
+MeshVertex Pack(const GpuVertex& v) {
+  MeshVertex out;
+  std::memcpy(out.pos, v.pos, sizeof out.pos);
+  out.normal = Snorm10(v.normal[0]) | Snorm10(v.normal[1]) << 10 | Snorm10(v.normal[2]) << 20;
+  std::memcpy(out.uv, v.uv, sizeof out.uv);
+  std::memcpy(out.color, v.color, sizeof out.color);
+  return out;
+}
+}  // namespace
+
+void SetMeshVertexLayout() {
+  const GLsizei stride = sizeof(MeshVertex);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, pos)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 4, GL_INT_2_10_10_10_REV, GL_TRUE, stride,
+                        reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, color)));
 }
 
 void SetVertexLayout() {
@@ -142,7 +206,7 @@ GpuMesh* GpuCache::mesh(const std::shared_ptr<Mesh>& m, GLuint instanceVbo) {
     glGenBuffers(1, &g.ibo);
     glBindVertexArray(g.vao);
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-    SetVertexLayout();
+    SetMeshVertexLayout();
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
     for (int c = 0; c < 4; ++c) {
@@ -159,16 +223,27 @@ GpuMesh* GpuCache::mesh(const std::shared_ptr<Mesh>& m, GLuint instanceVbo) {
     std::vector<GpuVertex> verts;
     std::vector<uint32_t> idx;
     Expand(*m, verts, idx);
+    // Stored packed (see MeshVertex) with 16-bit indices where they reach: a software driver
+    // keeps every buffer in main memory, and reads less of it per vertex.
+    std::vector<MeshVertex> packed(verts.size());
+    for (size_t i = 0; i < verts.size(); ++i) packed[i] = Pack(verts[i]);
+    verts = {};
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
     {
       DriverClock::Scope inDriver;
-      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(GpuVertex)), verts.data(),
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(packed.size() * sizeof(MeshVertex)), packed.data(),
                    GL_STATIC_DRAW);
     }
     glBindVertexArray(g.vao);
+    g.indexType = packed.size() <= 65536 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
     {
       DriverClock::Scope inDriver;
-      glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * 4), idx.data(), GL_STATIC_DRAW);
+      if (g.indexType == GL_UNSIGNED_SHORT) {
+        const std::vector<uint16_t> shorts(idx.begin(), idx.end());
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(shorts.size() * 2), shorts.data(), GL_STATIC_DRAW);
+      } else {
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * 4), idx.data(), GL_STATIC_DRAW);
+      }
     }
     glBindVertexArray(0);
     g.indexCount = static_cast<GLsizei>(idx.size());
@@ -195,15 +270,23 @@ GpuTexture* GpuCache::upload(const std::shared_ptr<Texture>& t) {
   bool stale = g.owner.expired() || g.owner.lock() != t;
   if (t->isRenderTexture()) {
     int w = std::max(1, t->width()), h = std::max(1, t->height());
-    if (stale || !g.tex || g.width != w || g.height != h) {
+    // The depth the texture asks for: none, 16 bits (half the memory, for short views) or 24.
+    const int bits = static_cast<const RenderTexture*>(t.get())->depth;
+    const int depthBits = bits <= 0 ? 0 : bits <= 16 ? 16 : 24;
+    if (stale || !g.tex || g.width != w || g.height != h || g.depthBits != depthBits) {
       if (!g.tex) glGenTextures(1, &g.tex);
       if (!g.fbo) glGenFramebuffers(1, &g.fbo);
-      if (!g.depth) glGenRenderbuffers(1, &g.depth);
       glBindTexture(GL_TEXTURE_2D, g.tex);
       glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
       SetClampedLinear();
-      glBindRenderbuffer(GL_RENDERBUFFER, g.depth);
-      glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+      if (depthBits) {
+        if (!g.depth) glGenRenderbuffers(1, &g.depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, g.depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, depthBits == 16 ? GL_DEPTH_COMPONENT16 : GL_DEPTH_COMPONENT24, w, h);
+      } else if (g.depth) {
+        glDeleteRenderbuffers(1, &g.depth);
+        g.depth = 0;
+      }
       GLint prev = 0;
       glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &prev);
       glBindFramebuffer(GL_FRAMEBUFFER, g.fbo);
@@ -214,6 +297,7 @@ GpuTexture* GpuCache::upload(const std::shared_ptr<Texture>& t) {
       glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(prev));
       g.width = w;
       g.height = h;
+      g.depthBits = depthBits;
       g.owner = t;
     }
     return &g;
@@ -230,11 +314,10 @@ GpuTexture* GpuCache::upload(const std::shared_ptr<Texture>& t) {
         DriverClock::Scope inDriver;
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
       }
-      {
-        DriverClock::Scope inDriver;
-        glGenerateMipmap(GL_TEXTURE_2D);
-      }
+      UploadMipChain(w, h, 4, px.data());
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+      // A picture read from a file can be read again; its decoded copy need not stay beside the GPU's.
+      pic->ReleaseFilePixels();
     } else {
       const uint8_t white[4] = {255, 255, 255, 255};
       glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);

@@ -61,12 +61,26 @@ struct GpuVertex {
 };
 // Sets the attribute layout of GpuVertex (locations 0..3) on the bound VAO/VBO.
 void SetVertexLayout();
+// A mesh's vertex as uploaded (28 bytes): the normal in 10 bits a component is finer than
+// the lighting shows, and a quarter of the buffer's memory goes.
+struct MeshVertex {
+  float pos[3];
+  uint32_t normal;  // x, y, z signed-normalised in bits 0..9, 10..19, 20..29
+  float uv[2];      // full floats: tiling ground uvs run into the hundreds
+  uint8_t color[4];
+};
+// The same locations for MeshVertex.
+void SetMeshVertexLayout();
+// Levels 1.. of the bound 2D texture down to 1x1, each the 2x2 average of the one above, from
+// its level 0 (w x h texels of `channels` bytes: 1 for GL_R8, 4 for GL_RGBA8).
+void UploadMipChain(int w, int h, int channels, const uint8_t* level0);
 // Linear magnification, edges clamped, on the bound 2D texture; `minFilter` as the texture's mips allow.
 void SetClampedLinear(GLint minFilter = GL_LINEAR);
 
 struct GpuMesh {
   GLuint vao = 0, vbo = 0, ibo = 0;
   GLsizei indexCount = 0;
+  GLenum indexType = GL_UNSIGNED_INT;  // GL_UNSIGNED_SHORT when every index fits
   uint64_t version = 0;
   std::weak_ptr<Mesh> owner;
 };
@@ -74,6 +88,7 @@ struct GpuMesh {
 struct GpuTexture {
   GLuint tex = 0;
   GLuint fbo = 0, depth = 0;  // render textures only
+  int depthBits = 0;          // of `depth` as made: 0 (none), 16 or 24
   int width = 0, height = 0;
   uint64_t version = 0;
   std::weak_ptr<Texture> owner;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/backend/sdl/gl_common.h"
+#include "platform/core/log.h"
 #include "platform/render/camera.h"
 #include "platform/render/camera_effects.h"
 
@@ -73,20 +74,34 @@ void BindTexture(GLuint program, const char* name, int unit, GLuint tex) {
 }  // namespace
 
 bool PostEffects::init(std::string& error) {
-  blend_ = BuildProgram(kFullScreenVs, kBlendFs, error);
-  if (!blend_) return false;
-  lens_ = BuildProgram(kFullScreenVs, kLensFs, error);
-  if (!lens_) return false;
+  // Built now so a driver that cannot build them fails at start with the reason, then let go
+  // until a camera turns an effect on: most views run none, and a software driver holds about
+  // a megabyte for each linked program.
+  if (!buildPrograms(error)) return false;
+  releasePrograms();
   glGenVertexArrays(1, &vao_);
   return true;
 }
 
-void PostEffects::shutdown() {
-  release();
+bool PostEffects::buildPrograms(std::string& error) {
+  if (!blend_) blend_ = BuildProgram(kFullScreenVs, kBlendFs, error);
+  if (!blend_) return false;
+  if (!lens_) lens_ = BuildProgram(kFullScreenVs, kLensFs, error);
+  return lens_ != 0;
+}
+
+void PostEffects::releasePrograms() {
   if (blend_) glDeleteProgram(blend_);
   if (lens_) glDeleteProgram(lens_);
+  blend_ = lens_ = 0;
+}
+
+void PostEffects::shutdown() {
+  release();
+  releasePrograms();
   if (vao_) glDeleteVertexArrays(1, &vao_);
-  blend_ = lens_ = vao_ = 0;
+  vao_ = 0;
+  programsFailed_ = false;
 }
 
 void PostEffects::release() {
@@ -145,6 +160,16 @@ void PostEffects::apply(GLuint sceneFbo, int w, int h, float realDelta) {
   lastCamera_ = cam;
   if (!blur && historyW_) releaseHistory();
   if (!lens && !blur) return;
+  if (!blend_ || !lens_) {
+    if (programsFailed_) return;
+    std::string error;
+    if (!buildPrograms(error)) {
+      // Logged once: the picture goes out without its effects rather than not at all.
+      programsFailed_ = true;
+      Log::Error("Camera effects off: {0}", error);
+      return;
+    }
+  }
 
   ensureSize(w, h, blur != nullptr);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo);

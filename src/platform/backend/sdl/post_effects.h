@@ -28,6 +28,9 @@ class PostEffects {
   void release();
   void releaseHistory();
   void drawInto(GLuint fbo);
+  // The two programs, built on first use and kept from then on.
+  bool buildPrograms(std::string& error);
+  void releasePrograms();
 
   GLuint vao_ = 0, blend_ = 0, lens_ = 0;
   Target resolved_, history_[2];
@@ -35,6 +38,7 @@ class PostEffects {
   int historyW_ = 0, historyH_ = 0;  // size of history_, 0 while not made
   int current_ = 0;           // history_ written last
   bool historyValid_ = false; // history_[current_] holds the previous blurred picture
+  bool programsFailed_ = false; // a rebuild failed: the effects stay off, the reason logged once
   const Camera* lastCamera_ = nullptr;
 };
 

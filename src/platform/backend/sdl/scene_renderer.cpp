@@ -56,6 +56,8 @@ bool SceneRenderer::init(std::string& error) {
   unlit_ = BuildProgram(kUnlitVs, kUnlitFs, error);
   if (!unlit_) return false;
   // The richest variant now, so a driver that cannot build it fails at start with the reason.
+  // Checked, not kept: few scenes draw with every feature at once, and a software driver holds
+  // about a megabyte for each linked program; it is built again on first use.
   {
     Material probe;
     probe.SetFloat("_Glossiness", 1.f);
@@ -65,6 +67,9 @@ bool SceneRenderer::init(std::string& error) {
       error = litError_;
       return false;
     }
+    glUseProgram(0);
+    glDeleteProgram(p->program);
+    lit_.erase(full);
   }
   auto skyLoc = [this](const char* n) { return glGetUniformLocation(sky_, n); };
   sky_u_ = {skyLoc("uInvViewProj"), skyLoc("uSkyTop"),   skyLoc("uSkyHorizon"), skyLoc("uSkyGround"),
@@ -164,7 +169,7 @@ void SceneRenderer::makeCloudTexture() {
   glBindTexture(GL_TEXTURE_2D, cloudTex_);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kSize, kSize, 0, GL_RED, GL_UNSIGNED_BYTE, px.data());
-  glGenerateMipmap(GL_TEXTURE_2D);
+  UploadMipChain(kSize, kSize, 1, px.data());
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
@@ -274,7 +279,7 @@ void SceneRenderer::drawBatches(bool withMaterials, FrameStats& stats) {
                             reinterpret_cast<void*>(base + 16 * static_cast<size_t>(c)));
     {
       DriverClock::Scope inDriver;
-      glDrawElementsInstanced(GL_TRIANGLES, b.gpu->indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(b.count));
+      glDrawElementsInstanced(GL_TRIANGLES, b.gpu->indexCount, b.gpu->indexType, nullptr, static_cast<GLsizei>(b.count));
     }
     stats.drawCalls += 1;
     stats.triangles += static_cast<int>(b.gpu->indexCount / 3 * b.count);

@@ -21,9 +21,12 @@ layout(location = 3) in vec4 aColor;
 layout(location = 4) in mat4 aModel;
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
-out vec3 vWorld;
-out vec3 vNormal;
-out vec2 vUv;
+// The uv rides in the fourth components of the position and the normal: one interpolant
+// fewer for every triangle a software rasteriser bins, in memory and in setup.
+out vec4 vWorldU;
+out vec4 vNormalV;
+#define vWorld vWorldU.xyz
+#define vNormal vNormalV.xyz
 out vec4 vColor;
 #if SHADOW_TAPS > 0
 out vec4 vShadow;
@@ -43,9 +46,8 @@ out float vFog;     // 1 clear .. 0 all fog
 #endif
 void main() {
   vec4 w = aModel * vec4(aPos, 1.0);
-  vWorld = w.xyz;
-  vNormal = mat3(aModel) * aNormal;
-  vUv = aUv;
+  vWorldU = vec4(w.xyz, aUv.x);
+  vNormalV = vec4(mat3(aModel) * aNormal, aUv.y);
   vColor = aColor;
 #if SHADOW_TAPS > 0
   vShadow = uLightViewProj * w;
@@ -97,9 +99,11 @@ vec3 SkyColour(vec3 d) {
 )";
 
 extern const char* const kLitFs = R"(
-in vec3 vWorld;
-in vec3 vNormal;
-in vec2 vUv;
+in vec4 vWorldU;
+in vec4 vNormalV;
+#define vWorld vWorldU.xyz
+#define vNormal vNormalV.xyz
+#define vUv vec2(vWorldU.w, vNormalV.w)
 in vec4 vColor;
 #if SHADOW_TAPS > 0
 in vec4 vShadow;

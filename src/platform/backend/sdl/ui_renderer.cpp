@@ -245,7 +245,7 @@ bool UiRenderer::init(std::string& error) {
   glBindTexture(GL_TEXTURE_2D, atlas_);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, atlasW_, fallbacks_->height, 0, GL_RED, GL_UNSIGNED_BYTE, pixels.data());
-  glGenerateMipmap(GL_TEXTURE_2D);
+  UploadMipChain(atlasW_, fallbacks_->height, 1, pixels.data());
   SetClampedLinear(GL_LINEAR_MIPMAP_LINEAR);
   verts_.reserve(8192);
   // Buttons without a picture of their own: dark glass with rounded corners and a lighter
@@ -322,6 +322,14 @@ const Glyph* UiRenderer::lookup(const FontFace& face, uint32_t cp) const {
   return stored.advance > 0 ? &stored : face.find(cp);
 }
 
+void UiRenderer::refreshAtlasMips() const {
+  // Read back for the moment it takes: a copy kept beside the texture would double its memory.
+  std::vector<unsigned char> level0(static_cast<size_t>(atlasW_) * fallbacks_->height);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_RED, GL_UNSIGNED_BYTE, level0.data());
+  UploadMipChain(atlasW_, fallbacks_->height, 1, level0.data());
+}
+
 bool UiRenderer::growAtlas(int rows) const {
   Fallbacks& fb = *fallbacks_;
   if (rows > kMaxAtlasH) return false;
@@ -337,7 +345,8 @@ bool UiRenderer::growAtlas(int rows) const {
   glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, atlasW_, height, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
   glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, atlasW_, fb.height, GL_RED, GL_UNSIGNED_BYTE, old.data());
   // At once, not at the frame's end: with stale smaller levels the texture would be incomplete.
-  glGenerateMipmap(GL_TEXTURE_2D);
+  old.resize(static_cast<size_t>(atlasW_) * height, 0);
+  UploadMipChain(atlasW_, height, 1, old.data());
   glBindTexture(GL_TEXTURE_2D, curTex_);
   fb.height = height;
   return true;
@@ -731,7 +740,7 @@ void UiRenderer::render(int width, int height, FrameStats& stats) {
   if (fallbacks_ && fallbacks_->dirty) {
     // New glyphs were added this frame: their smaller copies for small text.
     glBindTexture(GL_TEXTURE_2D, atlas_);
-    glGenerateMipmap(GL_TEXTURE_2D);
+    refreshAtlasMips();
     fallbacks_->dirty = false;
     curTex_ = atlas_;
   }

@@ -60,6 +60,8 @@ class UiRenderer {
   const Glyph* lookup(const FontFace& face, uint32_t cp) const;
   // Makes the atlas at least `rows` texels tall, keeping what it holds; false past the page.
   bool growAtlas(int rows) const;
+  // The atlas's smaller levels again from its level 0, on the bound atlas.
+  void refreshAtlasMips() const;
   // 9-slice: the sprite's corners (`border` texels) keep `corner` screen pixels.
   void sliced(const Rect& r, float border, float texW, float texH, float corner, const uint8_t* c);
 

@@ -200,18 +200,20 @@ struct WindowBackend::Impl : public RenderDevice {
   bool drawing = true;
 
   // The 3D view is drawn into `sceneFbo` (multisampled as the quality asks, and smaller than
-  // the window by the render scale), then resolved into `resolveFbo` at the window's size,
-  // which keeps the last finished frame for screenshots and read-back and is copied to the
-  // window. At full scale the interface is drawn into `sceneFbo` with the scene; at a smaller
-  // scale it is drawn after the resolve, so text and panels stay sharp. A multisampled view
-  // drawn smaller goes through `halfFbo`, because a blit cannot scale and resolve at once.
+  // the window by the render scale), then copied into the window's back buffer at the
+  // window's size. At full scale the interface is drawn into `sceneFbo` with the scene; at a
+  // smaller scale it is drawn into the back buffer after the copy, so text and panels stay
+  // sharp. A multisampled view is resolved into `halfFbo` first: a blit cannot scale and
+  // resolve at once, and a resolve straight into the window needs its exact format.
+  // The back buffer holds the finished frame for screenshots and read-back until it is shown
+  // (`present`), which the loop does after the frame's end; a copy of our own would be
+  // another screen of memory.
   GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
   GLuint halfFbo = 0, halfColor = 0;
-  GLuint resolveFbo = 0, resolveColor = 0;
   int fbW = 0, fbH = 0, fbSamples = -1;  // the window's drawable pixels, the view's samples
   int samplesAsked = -1, samplesUsed = 0;  // the screen's multisampling and what the driver gives for it
   int sceneW = 0, sceneH = 0;            // pixels of the 3D view
-  bool haveFrame = false;
+  bool haveFrame = false;                // the back buffer holds a finished frame not yet shown
 
   bool scaled() const { return sceneW != fbW || sceneH != fbH; }
 
@@ -222,7 +224,8 @@ struct WindowBackend::Impl : public RenderDevice {
   bool ReadScreenPixels(int x, int y, int w, int h, std::vector<uint8_t>& out) override {
     if (!haveFrame || w <= 0 || h <= 0) return false;
     out.resize(static_cast<size_t>(w) * h * 4);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     {
       DriverClock::Scope inDriver;
@@ -261,8 +264,6 @@ struct WindowBackend::Impl : public RenderDevice {
       glGenFramebuffers(1, &sceneFbo);
       glGenRenderbuffers(1, &sceneColor);
       glGenRenderbuffers(1, &sceneDepth);
-      glGenFramebuffers(1, &resolveFbo);
-      glGenTextures(1, &resolveColor);
     }
     glBindRenderbuffer(GL_RENDERBUFFER, sceneColor);
     glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, sw, sh);
@@ -274,8 +275,7 @@ struct WindowBackend::Impl : public RenderDevice {
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
       Log::Error("Window: frame buffer incomplete at {0}x{1}, {2} samples", sw, sh, samples);
-    const bool needHalf = samples > 0 && (sw != w || sh != h);
-    if (needHalf) {
+    if (samples > 0) {
       if (!halfFbo) {
         glGenFramebuffers(1, &halfFbo);
         glGenRenderbuffers(1, &halfColor);
@@ -287,12 +287,6 @@ struct WindowBackend::Impl : public RenderDevice {
     } else {
       releaseHalf();
     }
-    glBindTexture(GL_TEXTURE_2D, resolveColor);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, resolveColor, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     fbW = w;
     fbH = h;
@@ -303,10 +297,10 @@ struct WindowBackend::Impl : public RenderDevice {
     return true;
   }
 
-  // The 3D view into `resolveFbo` at the window's size.
-  void resolveScene() {
+  // The 3D view (with the interface at full scale) into the window's back buffer at its size.
+  void copyToWindow() {
     GLuint from = sceneFbo;
-    if (halfFbo && scaled()) {
+    if (halfFbo) {
       glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo);
       glBindFramebuffer(GL_DRAW_FRAMEBUFFER, halfFbo);
       {
@@ -316,11 +310,24 @@ struct WindowBackend::Impl : public RenderDevice {
       from = halfFbo;
     }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glDrawBuffer(GL_BACK);
     {
       DriverClock::Scope inDriver;
       glBlitFramebuffer(0, 0, sceneW, sceneH, 0, 0, fbW, fbH, GL_COLOR_BUFFER_BIT, scaled() ? GL_LINEAR : GL_NEAREST);
     }
+  }
+
+  // Shows the finished frame; ms the swap took (0 when there was none to show).
+  double present() {
+    if (!haveFrame) return 0;
+    haveFrame = false;
+    const double t0 = NowMs();
+    {
+      DriverClock::Scope inDriver;
+      SDL_GL_SwapWindow(window);
+    }
+    return NowMs() - t0;
   }
 
   void releaseHalf() {
@@ -334,9 +341,7 @@ struct WindowBackend::Impl : public RenderDevice {
     if (sceneFbo) glDeleteFramebuffers(1, &sceneFbo);
     if (sceneColor) glDeleteRenderbuffers(1, &sceneColor);
     if (sceneDepth) glDeleteRenderbuffers(1, &sceneDepth);
-    if (resolveFbo) glDeleteFramebuffers(1, &resolveFbo);
-    if (resolveColor) glDeleteTextures(1, &resolveColor);
-    sceneFbo = sceneColor = sceneDepth = resolveFbo = resolveColor = 0;
+    sceneFbo = sceneColor = sceneDepth = 0;
   }
 
   bool writeShot(const std::string& path, std::string& error) {
@@ -556,6 +561,9 @@ bool WindowBackend::pollEvents() {
 
 void WindowBackend::render() {
   Impl& I = *impl_;
+  // A loop that drives frames itself shows each one as the next is drawn: its swap is counted
+  // in this frame's GPU share.
+  const double leftoverSwapMs = I.present();
   double t0 = NowMs(), c0 = ThreadCpuMs();
   FrameStats& s = I.stats;
   s = FrameStats{};
@@ -582,23 +590,16 @@ void WindowBackend::render() {
     }
   }
   if (I.scaled()) {
-    I.resolveScene();
-    glBindFramebuffer(GL_FRAMEBUFFER, I.resolveFbo);
+    I.copyToWindow();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
     I.ui.render(I.fbW, I.fbH, s);
   } else {
     I.ui.render(I.fbW, I.fbH, s);
-    I.resolveScene();
+    I.copyToWindow();
   }
-  double t1 = NowMs();
-  s.submitMs = t1 - t0;
+  s.submitMs = NowMs() - t0;
   s.submitCpuMs = ThreadCpuMs() - c0;
   s.driverMs = DriverClock::TakeMs();
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, I.resolveFbo);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  {
-    DriverClock::Scope inDriver;
-    glBlitFramebuffer(0, 0, I.fbW, I.fbH, 0, 0, I.fbW, I.fbH, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-  }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   I.haveFrame = true;
   if (!I.pendingShot.empty()) {
@@ -606,11 +607,12 @@ void WindowBackend::render() {
     if (!I.writeShot(I.pendingShot, error)) Log::Error("Screenshot {0}: {1}", I.pendingShot, error);
     I.pendingShot.clear();
   }
-  {
-    DriverClock::Scope inDriver;
-    SDL_GL_SwapWindow(I.window);
-  }
-  s.gpuMs = NowMs() - t1;
+  s.gpuMs = leftoverSwapMs;
+}
+
+void WindowBackend::present() {
+  Impl& I = *impl_;
+  I.stats.gpuMs += I.present();
 }
 
 bool WindowBackend::captureScreenshot(const std::string& path, std::string& error) {
@@ -644,7 +646,10 @@ int RunWindowLoop(WindowBackend& backend, double maxSeconds, const std::string& 
     last = now;
     Engine::Frame(dt);
     double elapsed = std::chrono::duration<double>(clock() - start).count();
-    if (maxSeconds > 0 && elapsed >= maxSeconds) break;
+    // The last frame stays unshown in the back buffer, where the screenshots below read it.
+    if (Engine::quitRequested() || (maxSeconds > 0 && elapsed >= maxSeconds)) break;
+    // Shown once its end-of-frame routines have read it back, before the wait for the next.
+    backend.present();
     // Frame-rate target: sleep off what is left of the frame's share. With no
     // target and no vsync the loop holds 60 frames per second.
     int fps = backend.targetFrameRate();

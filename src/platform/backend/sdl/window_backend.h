@@ -30,7 +30,7 @@ struct FrameStats {
   double prepareMs = 0;    // of which: culling, sorting and batching in this code, ms
   double driverMs = 0;     // of submitMs: wall time inside the GL calls that do the driver's work
                            // (draws, uploads, clears, blits), ms
-  double gpuMs = 0;        // resolving, copying to the window and the swap: the GPU's share, ms
+  double gpuMs = 0;        // the swap that shows the frame: the GPU's share, ms
   // Our own share of the submission: culling, batching and the state calls, without the time
   // the driver spends inside its draw and upload calls, ms.
   double ownSubmitMs() const { return submitMs > driverMs ? submitMs - driverMs : 0; }
@@ -44,7 +44,12 @@ class WindowBackend : public Backend {
   ~WindowBackend() override;
   const char* name() const override { return "window"; }
   bool pollEvents() override;
+  // Draws the frame into the window's back buffer; it is shown by present(), or as the next
+  // frame is drawn. Until then screenshots and read-back see it.
   void render() override;
+  // Shows the frame render() drew (nothing when it is shown already). The window loop calls
+  // it after each frame's end, once routines waiting for the end of the frame have read it.
+  void present();
   // Queues a capture: the next finished frame is written as PNG.
   bool captureScreenshot(const std::string& path, std::string& error) override;
   bool headless() const override { return false; }

@@ -191,6 +191,7 @@ void Collider::Attach() {
     ownsBody_ = true;
     staticPosition_ = pos;
     staticRotation_ = rot;
+    staticStamp_ = 0;
     appliedLayer_ = bd.layer;
   }
   for (const ColliderDesc& d : pieces) {
@@ -257,6 +258,8 @@ void Collider::SyncIn(PhysicsWorld& w) {
     appliedLayer_ = layer;
   }
   Transform& t = transform();
+  const uint64_t stamp = t.worldStamp();  // level geometry seldom moves: a few compares say so
+  if (stamp == staticStamp_) return;
   Vec3 p = t.position();
   Quat r = t.rotation();
   if (!(p == staticPosition_) || !(r == staticRotation_)) {
@@ -264,6 +267,7 @@ void Collider::SyncIn(PhysicsWorld& w) {
     staticPosition_ = p;
     staticRotation_ = r;
   }
+  staticStamp_ = stamp;
 }
 
 // --- shapes ------------------------------------------------------------------------

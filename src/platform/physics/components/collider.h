@@ -90,6 +90,7 @@ class Collider : public Component {
   Applied applied_;
   Vec3 staticPosition_;
   Quat staticRotation_;
+  uint64_t staticStamp_ = 0;  // the transform's worldStamp() when it last matched the pose above
   int appliedLayer_ = 0;
 };
 

@@ -45,6 +45,9 @@ void PhysicsSystem::FlushPending() {
 void PhysicsSystem::SyncIn() {
   FlushPending();
   PhysicsWorld& w = world();
+  // Nothing below moves a transform (poses go out in WriteOut), so each is checked against its
+  // fields once for the pass rather than once for every body and collider beneath it.
+  Transform::BeginSteadyPass();
   // Snapshots: a rebuild takes a member out of its list and puts it back.
   std::vector<Rigidbody*>& rbs = scratchBodies;
   rbs.assign(bodies.items.begin(), bodies.items.end());
@@ -62,6 +65,7 @@ void PhysicsSystem::SyncIn() {
   cs.assign(colliders.items.begin(), colliders.items.end());
   for (Collider* c : cs)
     if (c->slot_ != static_cast<size_t>(-1)) c->SyncIn(w);
+  Transform::EndSteadyPass();
   FlushPending();
 }
 

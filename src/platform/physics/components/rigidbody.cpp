@@ -74,6 +74,7 @@ void Rigidbody::CreateOwnBody() {
   d.angularDamping = DampingOf(angularDrag);
   d.useGravity = useGravity;
   body_ = w.CreateBody(d);
+  kinematicBody_ = w.Type(body_) == BodyType::Kinematic;
   adopted_ = false;
   appliedMass_ = mass;
   appliedDrag_ = drag;
@@ -83,6 +84,7 @@ void Rigidbody::CreateOwnBody() {
   appliedLayer_ = d.layer;
   writtenPosition_ = d.position;
   writtenRotation_ = t.rotation();
+  writtenStamp_ = 0;
   hasMoveTarget_ = false;
   sys.bodies.add(this, slot_);
   RehomeColliders();
@@ -115,11 +117,13 @@ void Rigidbody::AdoptBody(BodyId body) {
     return;
   }
   body_ = body;
+  kinematicBody_ = w.Type(body_) == BodyType::Kinematic;
   adopted_ = true;
   w.SetUserData(body_, detail::PackRef(this));
   appliedLayer_ = w.Layer(body_);
   writtenPosition_ = transform().position();
   writtenRotation_ = transform().rotation();
+  writtenStamp_ = 0;
   sys.bodies.add(this, slot_);
   RehomeColliders();
 }
@@ -172,25 +176,30 @@ void Rigidbody::SyncIn(PhysicsWorld& w) {
     }
   }
   Transform& t = transform();
-  Vec3 p = t.position();
-  Quat r = t.rotation();
-  if (w.Type(body_) == BodyType::Kinematic) {
-    Vec3 tp = hasMoveTarget_ ? movePosition_ : p;
-    Quat tr = hasMoveTarget_ ? moveRotation_ : r;
+  if (kinematicBody_) {
+    Vec3 tp = hasMoveTarget_ ? movePosition_ : t.position();
+    Quat tr = hasMoveTarget_ ? moveRotation_ : t.rotation();
     if (!(tp == w.Position(body_)) || !(tr == w.Rotation(body_))) w.MoveKinematic(body_, tp, tr);
     return;
   }
+  // A prop at rest by the road is asked every step; its transform's stamp tells in a few
+  // compares that it still holds the pose last seen to match.
+  const uint64_t stamp = t.worldStamp();
+  if (stamp == writtenStamp_) return;
+  Vec3 p = t.position();
+  Quat r = t.rotation();
   if (!(p == writtenPosition_) || !(r == writtenRotation_)) {
     // Moved by code since the last step: a teleport that keeps the velocity.
     w.SetPose(body_, p, r);
     writtenPosition_ = p;
     writtenRotation_ = r;
   }
+  writtenStamp_ = stamp;
 }
 
 void Rigidbody::WriteOut(PhysicsWorld& w) {
   Transform& t = transform();
-  if (w.Type(body_) == BodyType::Kinematic) {
+  if (kinematicBody_) {
     if (hasMoveTarget_) {
       t.SetPosition(movePosition_);
       t.SetRotation(moveRotation_);
@@ -199,11 +208,15 @@ void Rigidbody::WriteOut(PhysicsWorld& w) {
     return;
   }
   if (w.IsSleeping(body_)) return;
-  t.SetPosition(w.Position(body_));
-  t.SetRotation(w.Rotation(body_));
+  Vec3 p;
+  Quat r;
+  w.Pose(body_, &p, &r);
+  t.SetPosition(p);
+  t.SetRotation(r);
   // Read back: through a parent the stored pose differs in the last bits.
   writtenPosition_ = t.position();
   writtenRotation_ = t.rotation();
+  writtenStamp_ = 0;
 }
 
 void Rigidbody::PushTransform() {
@@ -260,6 +273,7 @@ void Rigidbody::MovePosition(const Vec3& p) {
   transform().SetPosition(p);
   writtenPosition_ = transform().position();
   writtenRotation_ = transform().rotation();
+  writtenStamp_ = 0;
 }
 
 void Rigidbody::MoveRotation(const Quat& r) {
@@ -276,6 +290,7 @@ void Rigidbody::MoveRotation(const Quat& r) {
   transform().SetRotation(r);
   writtenPosition_ = transform().position();
   writtenRotation_ = transform().rotation();
+  writtenStamp_ = 0;
 }
 
 void Rigidbody::Sleep() {

@@ -78,6 +78,8 @@ class Rigidbody : public Component {
 
   BodyId body_;
   bool adopted_ = false;
+  // The body's kind, fixed when it is made or adopted: the step asks for it twice per body.
+  bool kinematicBody_ = false;
   bool wanted_ = false;  // enabled on an active object: should have a body
   size_t slot_ = static_cast<size_t>(-1);
   // What the body was given, to notice field changes made by code.
@@ -87,6 +89,9 @@ class Rigidbody : public Component {
   // The transform's pose as last written or pushed, to notice moves by code.
   Vec3 writtenPosition_;
   Quat writtenRotation_;
+  // The transform's worldStamp() when its pose was last seen to equal the written one; 0 when
+  // unknown.
+  uint64_t writtenStamp_ = 0;
   bool hasMoveTarget_ = false;
   Vec3 movePosition_;
   Quat moveRotation_;
