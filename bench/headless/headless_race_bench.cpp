@@ -62,8 +62,18 @@ void BM_HeadlessRaceTrack1(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     // A fresh save each run: the Easy tier is always open and the same race is played.
-    SetDataFolderOverride(std::filesystem::temp_directory_path() /
-                          ("bench-headless-race-" + std::to_string(::getpid()) + "-" + std::to_string(run++)));
+    const std::filesystem::path save = std::filesystem::temp_directory_path() /
+                                       ("bench-headless-race-" + std::to_string(::getpid()) + "-" + std::to_string(run++));
+    // Gone after the run, however it ends: a run leaves nothing behind in the temporary folder.
+    struct RemoveAfter {
+      std::filesystem::path dir;
+      ~RemoveAfter() {
+        Engine::ResetWorld();  // closes the save before its folder goes
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+      }
+    } removeAfter{save};
+    SetDataFolderOverride(save);
     Engine::ResetWorld();
     Engine::SetBackend(&backend);
     releasedAtGame = -1;

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <chrono>
+#include <cstdint>
 
 #include "environment/my_player_prefs.h"
 #include "environment/pref_keys.h"
@@ -184,7 +185,13 @@ void ChangeLanguage(const std::string& code) {
 bool GameEnvironment::FPSHi() { return MyPlayerPrefs::GetInt(PrefKeys::FPSHi, PrefKeys::kDefaultFPSHi) == 1; }
 void GameEnvironment::SetFPSHi(bool value) { MyPlayerPrefs::SetInt(PrefKeys::FPSHi, value ? 1 : 0); }
 
-bool GameEnvironment::QualityHi() { return MyPlayerPrefs::GetInt(PrefKeys::QualityHi, DefaultQuality()) == 1; }
+bool GameEnvironment::QualityHi() {
+  // The device benchmark only when the player has not chosen: it takes a few ms of work.
+  constexpr std::int32_t kUnset = INT32_MIN;
+  const std::int32_t chosen =
+      MyPlayerPrefs::GetInt(PrefKeys::QualityHi, MyPlayerPrefs::HasKey(PrefKeys::QualityHi) ? kUnset : DefaultQuality());
+  return (chosen == kUnset ? DefaultQuality() : chosen) == 1;
+}
 void GameEnvironment::SetQualityHi(bool value) { MyPlayerPrefs::SetInt(PrefKeys::QualityHi, value ? 1 : 0); }
 
 engine::Component* GameEnvironment::AdsPlane() {

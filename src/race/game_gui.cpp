@@ -342,9 +342,23 @@ void GameGUI::describe(Describer<GameGUI>& d) {
 
 std::string Challenge_Level::TimeText(engine::TimeSpan t) {
   if (t.ticks < 0) t.ticks = 0;
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", t.Minutes(), t.Seconds(), t.Milliseconds() / 10);
-  return buf;
+  // "mm:ss:cc", every frame of a race: digits by hand cost a tenth of a formatted print.
+  std::string out;
+  out.reserve(8);
+  auto twoDigits = [&out](int v) {
+    if (v < 0 || v > 99) {
+      out += std::to_string(v);
+      return;
+    }
+    out += static_cast<char>('0' + v / 10);
+    out += static_cast<char>('0' + v % 10);
+  };
+  twoDigits(t.Minutes());
+  out += ':';
+  twoDigits(t.Seconds());
+  out += ':';
+  twoDigits(t.Milliseconds() / 10);
+  return out;
 }
 
 void Challenge_Level::ShowTime() { SetText(TimeTxt, TimeText(TimeLeft)); }

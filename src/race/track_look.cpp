@@ -7,6 +7,7 @@
 
 #include "platform/core/transform.h"
 #include "platform/render/light.h"
+#include "platform/render/render_device.h"
 #include "platform/render/texture.h"
 #include "platform/vehicle/surface.h"
 
@@ -149,10 +150,15 @@ std::shared_ptr<Texture2D> WaterTexture() {
 MaterialPtr MaterialFor(SceneryLook look, const TrackData& t) {
   auto m = std::make_shared<Material>();
   bool night = t.timeOfDay == "night";
+  // Textures are painted pixel by pixel: only for a device that will show them.
+  const bool drawn = engine::RenderDevice::current() != nullptr;
+  auto texture = [&](auto paint) {
+    if (drawn) m->SetMainTexture(paint());
+  };
   switch (look) {
     case SceneryLook::Road:
       m->name = "Track_Road";
-      m->SetMainTexture(RoadTexture(t));
+      texture([&] { return RoadTexture(t); });
       // Dry asphalt is matte (and skips the specular work on most of the screen); wet shines.
       m->SetFloat("_Glossiness", t.wet ? 0.85f : 0.f);
       break;
@@ -162,12 +168,12 @@ MaterialPtr MaterialFor(SceneryLook look, const TrackData& t) {
       break;
     case SceneryLook::Runoff:
       m->name = "Track_Runoff";
-      m->SetMainTexture(RunoffTexture(t));
+      texture([&] { return RunoffTexture(t); });
       m->SetFloat("_Glossiness", 0.f);
       break;
     case SceneryLook::Barrier:
       m->name = "Track_Barrier";
-      m->SetMainTexture(BarrierTexture(t));
+      texture([&] { return BarrierTexture(t); });
       m->SetFloat("_Glossiness", t.barrier == "guardrail" ? 0.6f : 0.f);
       m->SetFloat("_Metallic", t.barrier == "guardrail" ? 0.6f : 0.f);
       // The land shows between a guard rail's posts. Blended rather than cut out: a shader
@@ -176,12 +182,12 @@ MaterialPtr MaterialFor(SceneryLook look, const TrackData& t) {
       break;
     case SceneryLook::Terrain:
       m->name = "Track_Terrain";
-      m->SetMainTexture(Ground("terrain_grain", Color{1, 1, 1, 1}, 0.08f, 0.12f, 12));
+      texture([] { return Ground("terrain_grain", Color{1, 1, 1, 1}, 0.08f, 0.12f, 12); });
       m->SetFloat("_Glossiness", t.wet ? 0.15f : 0.f);
       break;
     case SceneryLook::Water:
       m->name = "Track_Water";
-      m->SetMainTexture(WaterTexture());
+      texture([] { return WaterTexture(); });
       m->SetFloat("_Glossiness", 0.92f);
       break;
     case SceneryLook::Painted:
@@ -200,7 +206,7 @@ MaterialPtr MaterialFor(SceneryLook look, const TrackData& t) {
       m->name = "Track_Light_Pool";
       m->unlit = true;
       m->blend = engine::BlendMode::Additive;
-      m->SetMainTexture(PoolTexture());
+      texture([] { return PoolTexture(); });
       m->SetColor({night ? 1.f : 0.4f, night ? 1.f : 0.4f, night ? 1.f : 0.4f, 1});
       break;
     case SceneryLook::Distant:

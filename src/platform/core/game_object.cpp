@@ -1,6 +1,7 @@
 #include "platform/core/game_object.h"
 
 #include "platform/core/component.h"
+#include "platform/core/log.h"
 #include "platform/core/reflect.h"
 #include "platform/core/transform.h"
 #include "platform/core/world.h"
@@ -37,6 +38,28 @@ GameObject* World::newObject(std::string name, bool rect, Transform* parent, Sce
   }
   onAttached(&go->transform());
   return go;
+}
+
+void World::retypeTransform(GameObject* go, bool rect) {
+  Transform* old = go->transform_;
+  if ((dynamic_cast<RectTransform*>(old) != nullptr) == rect) return;
+  if (go->built_ || go->components_.size() != 1 || !old->children_.empty()) {
+    Log::Error("'{0}': only an empty, unbuilt object can change its kind of transform", go->name);
+    return;
+  }
+  auto t = rect ? std::unique_ptr<Transform>(new RectTransform()) : std::make_unique<Transform>();
+  t->gameObject_ = go;
+  t->hearsVisibility_ = false;
+  t->localPosition = old->localPosition;
+  t->localRotation = old->localRotation;
+  t->localScale = old->localScale;
+  // The new transform takes the old one's place in creation order.
+  t->seq_ = old->seq_;
+  t->behaviourSlot_ = old->behaviourSlot_;
+  if (old->behaviourSlot_ < behaviours_.size() && behaviours_[old->behaviourSlot_] == old)
+    behaviours_[old->behaviourSlot_] = t.get();
+  go->transform_ = t.get();
+  go->components_[0] = std::move(t);
 }
 
 GameObject* GameObject::Create(std::string name, Transform* parent) {

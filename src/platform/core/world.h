@@ -33,6 +33,9 @@ class World {
 
   // A new object; unbuilt objects get no callbacks until finishBuild.
   GameObject* newObject(std::string name, bool rect, Transform* parent, Scene* scene, bool built);
+  // Gives an unbuilt object that has nothing but its transform a Transform or a RectTransform
+  // (a template's root made before its file is read).
+  void retypeTransform(GameObject* go, bool rect);
 
   // --- life cycle ---
   void onAttached(Component* c);

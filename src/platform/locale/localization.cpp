@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <iterator>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -22,8 +24,112 @@ using Strings = std::unordered_map<std::string, std::string, KeyHash, std::equal
 struct Table {
   std::string code;
   bool complete = true;
+  std::filesystem::path file;
+  bool read = false;  // texts and textures are read when the table is first chosen
   Strings texts, textures;
 };
+
+// What choosing and listing tables needs from a file, without keeping its texts: the whole file
+// is still checked, so a fault in any table is reported when the tables are first listed.
+class HeaderScan {
+ public:
+  explicit HeaderScan(std::string file) : file_(std::move(file)) {}
+
+  std::string code;             // "" when the file does not name it
+  bool complete = true;
+  std::vector<std::string> aliases;  // "name" first, then "aliases"
+  std::vector<std::string> errors;
+  bool object = false;          // the top is an object
+  std::string parseError;       // "" when the file is valid JSON
+
+  using json = nlohmann::json;
+  bool null() { return scalar(Kind::Other, nullptr); }
+  bool boolean(bool v) {
+    if (depth_ == 1 && member_ == "complete") complete = v;
+    return scalar(Kind::Other, nullptr);
+  }
+  bool number_integer(json::number_integer_t) { return scalar(Kind::Other, nullptr); }
+  bool number_unsigned(json::number_unsigned_t) { return scalar(Kind::Other, nullptr); }
+  bool number_float(json::number_float_t v, const std::string& text) {
+    // The tree parser refuses such numbers; so does the scan, in the same words.
+    if (!std::isfinite(v)) {
+      parseError = "number overflow parsing '" + text + "'";
+      return false;
+    }
+    return scalar(Kind::Other, nullptr);
+  }
+  bool string(std::string& v) { return scalar(Kind::String, &v); }
+  bool binary(json::binary_t&) { return scalar(Kind::Other, nullptr); }
+  bool start_object(std::size_t) { return open(Kind::Object); }
+  bool start_array(std::size_t) { return open(Kind::Array); }
+  bool end_object() { return close(); }
+  bool end_array() { return close(); }
+  bool key(std::string& k) {
+    if (depth_ == 1) member_ = k;
+    else if (depth_ == 2) entry_ = k;
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
+    parseError = JsonParseErrorText(e.what());
+    return false;
+  }
+
+ private:
+  enum class Kind { String, Object, Array, Other };
+
+  bool strings() const { return member_ == "texts" || member_ == "textures"; }
+  // A value at the top level of the file (a member) or inside one of its members.
+  void value(Kind kind, const std::string* text) {
+    if (depth_ == 1) {
+      memberKind_ = kind;
+      if (member_ == "language") {
+        if (kind != Kind::String) errors.push_back(file_ + ": \"language\" is not a string; the file name gives the code");
+        else if (!text->empty()) code = *text;
+      } else if (member_ == "name" && kind == Kind::String) {
+        name_ = *text;
+      } else if (strings() && kind != Kind::Object) {
+        errors.push_back(file_ + ": \"" + member_ + "\" is not an object");
+      }
+    } else if (depth_ == 2) {
+      if (strings() && memberKind_ == Kind::Object && kind != Kind::String)
+        errors.push_back(file_ + ": " + member_ + "/" + entry_ + " is not a string");
+      else if (member_ == "aliases" && memberKind_ == Kind::Array && kind == Kind::String)
+        listed_.push_back(*text);
+    }
+  }
+  bool scalar(Kind kind, const std::string* text) {
+    if (depth_ == 0) return true;  // a bare value: not an object
+    value(kind, text);
+    return true;
+  }
+  bool open(Kind kind) {
+    if (depth_ == 0) object = kind == Kind::Object;
+    else value(kind, nullptr);
+    ++depth_;
+    return true;
+  }
+  bool close() {
+    if (--depth_ == 0) finish();
+    return true;
+  }
+  void finish() {
+    if (!name_.empty()) aliases.push_back(name_);
+    aliases.insert(aliases.end(), listed_.begin(), listed_.end());
+  }
+
+  std::string file_;
+  int depth_ = 0;
+  std::string member_, entry_, name_;
+  Kind memberKind_ = Kind::Other;
+  std::vector<std::string> listed_;
+};
+
+bool ReadWhole(const std::filesystem::path& path, std::string& text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
 
 // Codes compare without case and with "_" as "-", so "zh_cn", "zh-CN" and "ZH-cn" are one.
 std::string Normalise(std::string_view code) {
@@ -51,60 +157,52 @@ struct Localization::Impl {
     errors += line;
   }
 
-  void ReadStrings(const nlohmann::json& doc, const char* member, Strings* out, const std::string& file) {
-    auto it = doc.find(member);
-    if (it == doc.end()) return;
-    if (!it->is_object()) {
-      Error(file + ": \"" + member + "\" is not an object");
-      return;
-    }
-    for (const auto& [key, value] : it->items()) {
-      if (value.is_string())
-        (*out)[key] = value.get<std::string>();
-      else
-        Error(file + ": " + member + "/" + key + " is not a string");
-    }
-  }
-
   void LoadFile(const std::filesystem::path& path) {
     const std::string file = path.filename().string();
-    std::ifstream in(path, std::ios::binary);
-    nlohmann::json doc;
-    try {
-      doc = nlohmann::json::parse(in);
-    } catch (const nlohmann::json::exception& e) {  // parse errors and numbers out of range
-      const std::string line = path.string() + ": not valid JSON: " + JsonParseErrorText(e.what());
+    std::string text;
+    ReadWhole(path, text);  // an unreadable file reads as empty: not valid JSON below
+    HeaderScan scan(file);
+    nlohmann::json::sax_parse(text, &scan);
+    if (!scan.parseError.empty()) {
+      const std::string line = path.string() + ": not valid JSON: " + scan.parseError;
       Error(line);
       NoteContentFault(line);
       return;
     }
-    if (!doc.is_object()) {
+    if (!scan.object) {
       Error(file + ": not a JSON object");
       return;
     }
+    for (const std::string& e : scan.errors) Error(e);
     Table table;
-    table.code = path.stem().string();
-    if (auto l = doc.find("language"); l != doc.end()) {
-      if (l->is_string() && !l->get<std::string>().empty())
-        table.code = l->get<std::string>();
-      else if (!l->is_string())
-        Error(file + ": \"language\" is not a string; the file name gives the code");
-    }
-    if (auto c = doc.find("complete"); c != doc.end() && c->is_boolean()) table.complete = c->get<bool>();
-    ReadStrings(doc, "texts", &table.texts, file);
-    ReadStrings(doc, "textures", &table.textures, file);
+    table.code = scan.code.empty() ? path.stem().string() : scan.code;
+    table.complete = scan.complete;
+    table.file = path;
     if (tables.count(table.code)) {
       Error(file + ": a second table for \"" + table.code + "\" is ignored");
       return;
     }
     // The code itself always wins over another table's alias.
     names[Normalise(table.code)] = table.code;
-    auto alias = [&](const std::string& a) { names.emplace(Normalise(a), table.code); };
-    if (auto n = doc.find("name"); n != doc.end() && n->is_string()) alias(n->get<std::string>());
-    if (auto list = doc.find("aliases"); list != doc.end() && list->is_array())
-      for (const auto& a : *list)
-        if (a.is_string()) alias(a.get<std::string>());
+    for (const std::string& a : scan.aliases) names.emplace(Normalise(a), table.code);
     tables.emplace(table.code, std::move(table));
+  }
+
+  // The texts of a chosen table; its faults were reported when the tables were listed.
+  static void ReadStrings(const nlohmann::json& doc, const char* member, Strings* out) {
+    auto it = doc.find(member);
+    if (it == doc.end() || !it->is_object()) return;
+    for (const auto& [key, value] : it->items())
+      if (value.is_string()) (*out)[key] = value.get<std::string>();
+  }
+  static void ReadTexts(Table& table) {
+    table.read = true;
+    std::string text;
+    if (!ReadWhole(table.file, text)) return;
+    nlohmann::json doc = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+    if (!doc.is_object()) return;
+    ReadStrings(doc, "texts", &table.texts);
+    ReadStrings(doc, "textures", &table.textures);
   }
 
   void Load() {
@@ -126,6 +224,7 @@ struct Localization::Impl {
   void Select(const std::string& code) {
     auto it = tables.find(code);
     current = it == tables.end() ? nullptr : &it->second;
+    if (current && !current->read) ReadTexts(it->second);
     currentCode = code;
   }
 

@@ -5,6 +5,7 @@
 #include "platform/core/world.h"
 #include "platform/scene/codec.h"
 #include "platform/scene/loader.h"
+#include "platform/scene/resources.h"
 
 namespace engine {
 
@@ -36,10 +37,16 @@ void CopyTransform(const Transform& s, Transform& d) {
 }
 
 GameObject* Mirror(const GameObject* src, Transform* parent, Scene* scene, TreeClone& ctx,
-                   std::vector<std::pair<const Component*, Component*>>& pairs) {
+                   std::vector<std::pair<const Component*, Component*>>& pairs, GameObject* into = nullptr) {
   World& w = World::get();
   bool rect = src->rectTransform() != nullptr;
-  GameObject* go = w.newObject(src->name, rect, parent, parent ? nullptr : scene, false);
+  GameObject* go = into;
+  if (go) {
+    go->name = src->name;
+    w.retypeTransform(go, rect);
+  } else {
+    go = w.newObject(src->name, rect, parent, parent ? nullptr : scene, false);
+  }
   go->tag = src->tag;
   go->layer = src->layer;
   go->SetActive(src->activeSelf());
@@ -65,11 +72,11 @@ GameObject* Mirror(const GameObject* src, Transform* parent, Scene* scene, TreeC
 
 }  // namespace
 
-GameObject* CloneTree(const GameObject* original, Transform* parent, Scene* scene) {
-  if (!original) return nullptr;
+namespace {
+GameObject* Clone(const GameObject* original, Transform* parent, Scene* scene, GameObject* into) {
   TreeClone ctx;
   std::vector<std::pair<const Component*, Component*>> pairs;
-  GameObject* root = Mirror(original, parent, scene, ctx, pairs);
+  GameObject* root = Mirror(original, parent, scene, ctx, pairs, into);
   for (auto& [src, dst] : pairs) {
     const TypeInfo* t = src->typeInfo();
     for (auto& [owner, field] : t->allFields()) {
@@ -81,6 +88,19 @@ GameObject* CloneTree(const GameObject* original, Transform* parent, Scene* scen
   }
   return root;
 }
+}  // namespace
+
+GameObject* CloneTree(const GameObject* original, Transform* parent, Scene* scene) {
+  if (!original) return nullptr;
+  // A template referred to by a field is read on its first copy.
+  if (!Resources::Ready(original)) return nullptr;
+  return Clone(original, parent, scene, nullptr);
+}
+
+GameObject* CloneTreeInto(const GameObject* original, GameObject& root) {
+  if (!original || !Resources::Ready(original)) return nullptr;
+  return Clone(original, nullptr, nullptr, &root);
+}
 
 GameObject* Instantiate(const GameObject* original, Transform* parent) {
   if (!original) {
@@ -89,6 +109,7 @@ GameObject* Instantiate(const GameObject* original, Transform* parent) {
   }
   World& w = World::get();
   GameObject* copy = CloneTree(original, parent, parent ? nullptr : &w.activeScene());
+  if (!copy) return nullptr;  // a template whose file is faulty (logged when it was read)
   // A copy of an unbuilt tree (a template being loaded) stays unbuilt.
   w.finishBuild(copy);
   return copy;
@@ -98,6 +119,7 @@ GameObject* Instantiate(const GameObject* original, const Vec3& position, const 
   if (!original) return Instantiate(original, parent);
   World& w = World::get();
   GameObject* copy = CloneTree(original, parent, parent ? nullptr : &w.activeScene());
+  if (!copy) return nullptr;
   copy->transform().SetPosition(position);
   copy->transform().SetRotation(rotation);
   w.finishBuild(copy);

@@ -31,6 +31,9 @@ class LoadContext {
   virtual void deferRef(const std::string& path, std::function<std::string(GameObject*)> assign) = 0;
   // A template by resource path (null with an error when missing).
   virtual GameObject* resource(const std::string& path) = 0;
+  // The same for a field that holds the template itself: loaders may hand out its root at once
+  // and read the file only when the template is first used.
+  virtual GameObject* templateReference(const std::string& path) { return resource(path); }
   void pushField(const std::string& name) { fieldPath_.push_back(name); }
   void popField() { fieldPath_.pop_back(); }
   std::string fieldPath() const;
@@ -177,7 +180,9 @@ struct Codec<Ref<T>> {
       }
     };
     if (!resource.empty()) {
-      if (GameObject* asset = ctx.resource(resource)) {
+      constexpr bool wholeTemplate = std::is_same_v<T, GameObject> || std::is_same_v<T, Object>;
+      if (GameObject* asset = wholeTemplate && component.empty() ? ctx.templateReference(resource)
+                                                                   : ctx.resource(resource)) {
         std::string err = assign(asset);
         if (!err.empty()) ctx.error(err);
       }

@@ -6,6 +6,7 @@
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/scene/codec.h"
+#include "platform/scene/json_text.h"
 #include "platform/scene/resources.h"
 #include "platform/system/content_faults.h"
 
@@ -38,6 +39,11 @@ class FileContext : public LoadContext {
   }
   GameObject* resource(const std::string& path) override {
     GameObject* t = Resources::LoadTemplate(path);
+    if (!t) error("no resource \"" + path + "\"");
+    return t;
+  }
+  GameObject* templateReference(const std::string& path) override {
+    GameObject* t = Resources::Reference(path);
     if (!t) error("no resource \"" + path + "\"");
     return t;
   }
@@ -202,7 +208,7 @@ void ReadComponent(const Json& j, GameObject* go, FileContext& ctx, size_t index
 }
 
 GameObject* BuildObject(const Json& j, Transform* parent, Scene& scene, FileContext& ctx, const std::string& parentPath,
-                        size_t index);
+                        size_t index, GameObject* into = nullptr);
 
 void BuildChildren(const Json& j, GameObject* go, Scene& scene, FileContext& ctx, const std::string& path) {
   if (!j.is_array()) {
@@ -212,8 +218,9 @@ void BuildChildren(const Json& j, GameObject* go, Scene& scene, FileContext& ctx
   for (size_t i = 0; i < j.size(); ++i) BuildObject(j[i], &go->transform(), scene, ctx, path, i);
 }
 
+// `into`: an existing, empty root that becomes the object (a template read on first use).
 GameObject* BuildObject(const Json& j, Transform* parent, Scene& scene, FileContext& ctx, const std::string& parentPath,
-                        size_t index) {
+                        size_t index, GameObject* into) {
   std::string fallback = parentPath.empty() ? "[" + std::to_string(index) + "]"
                                             : parentPath + "/[" + std::to_string(index) + "]";
   if (!j.is_object()) {
@@ -254,12 +261,19 @@ GameObject* BuildObject(const Json& j, Transform* parent, Scene& scene, FileCont
       ctx.error("no template \"" + it->get<std::string>() + "\"");
       return nullptr;
     }
-    go = CloneTree(asset, parent, parent ? nullptr : &scene);
+    go = into ? CloneTreeInto(asset, *into) : CloneTree(asset, parent, parent ? nullptr : &scene);
+    if (!go) return nullptr;
     if (j.contains("name")) go->name = name;
     else path = parentPath.empty() ? go->name : parentPath + "/" + go->name;
   } else {
     bool rect = j.contains("rect");
-    go = w.newObject(name, rect, parent, parent ? nullptr : &scene, false);
+    if (into) {
+      go = into;
+      go->name = name;
+      w.retypeTransform(go, rect);
+    } else {
+      go = w.newObject(name, rect, parent, parent ? nullptr : &scene, false);
+    }
   }
   if (!parent) ctx.roots.push_back(go);
   ctx.setPath(path);
@@ -313,6 +327,17 @@ void Discard(std::vector<GameObject*>& roots) {
   roots.clear();
 }
 
+// Takes back what a faulty file put into a root that others already hold.
+void Empty(GameObject* root) {
+  World& w = World::get();
+  std::vector<Transform*> kids = root->transform().children();
+  for (Transform* ch : kids) w.destroyNow(ch->gameObject());
+  std::vector<Component*> comps;
+  for (auto& c : root->components())
+    if (c.get() != &root->transform()) comps.push_back(c.get());
+  for (auto it = comps.rbegin(); it != comps.rend(); ++it) w.destroyNow(*it);
+}
+
 // The whole file in one read: the JSON parser runs far faster over a string than over a
 // stream it has to pull characters from one at a time.
 bool ReadText(const std::string& filePath, std::string& text) {
@@ -334,7 +359,7 @@ bool ParseFile(const std::string& filePath, Json& doc) {
     return false;
   }
   try {
-    doc = Json::parse(text, nullptr, true, /*ignore_comments=*/true);
+    ParseJsonText(text, doc);
   } catch (const std::exception& e) {
     const std::string line = filePath + ": not valid JSON: " + JsonParseErrorText(e.what());
     Log::Error("{0}", line);
@@ -373,7 +398,7 @@ bool SceneLoader::LoadSceneText(const std::string& text, const std::string& labe
   gLastErrors = 0;
   Json doc;
   try {
-    doc = Json::parse(text, nullptr, true, true);
+    ParseJsonText(text, doc);
   } catch (const std::exception& e) {
     const std::string line = label + ": not valid JSON: " + JsonParseErrorText(e.what());
     Log::Error("{0}", line);
@@ -404,6 +429,19 @@ bool SceneLoader::LoadSceneFile(const std::string& filePath, Scene& scene, std::
     return false;
   }
   return LoadSceneText(text, filePath, scene, roots);
+}
+
+bool SceneLoader::LoadTemplateInto(const std::string& filePath, GameObject& root) {
+  gLastErrors = 0;
+  Json doc;
+  if (!ParseFile(filePath, doc)) return false;
+  FileContext ctx(filePath);
+  BuildObject(doc, nullptr, *root.scene(), ctx, "", 0, &root);
+  ctx.resolve();
+  gLastErrors = ctx.errors;
+  if (ctx.errors == 0) return true;
+  Empty(&root);
+  return false;
 }
 
 GameObject* SceneLoader::LoadTemplateFile(const std::string& filePath, Scene& scene) {

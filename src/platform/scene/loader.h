@@ -24,6 +24,9 @@ class SceneLoader {
   static bool LoadSceneFile(const std::string& filePath, Scene& scene, std::vector<GameObject*>& roots);
   // A template file: one object at the top. Unbuilt result, or null.
   static GameObject* LoadTemplateFile(const std::string& filePath, Scene& scene);
+  // The same into `root`, an empty unbuilt object that becomes the file's top object (its
+  // transform takes the file's kind). On a fault `root` is left empty and false returned.
+  static bool LoadTemplateInto(const std::string& filePath, GameObject& root);
   // The same from text (tests, tools). `label` names the source in messages.
   static bool LoadSceneText(const std::string& text, const std::string& label, Scene& scene,
                             std::vector<GameObject*>& roots);
@@ -36,5 +39,7 @@ class SceneLoader {
 // Copies a tree; the copy is unbuilt (no callbacks yet) under `parent` or at
 // the root of `scene`.
 GameObject* CloneTree(const GameObject* original, Transform* parent, Scene* scene);
+// The same with `root`, an empty object, as the copy of `original`.
+GameObject* CloneTreeInto(const GameObject* original, GameObject& root);
 
 }  // namespace engine

@@ -89,9 +89,83 @@ void Resources::SetContentRoot(const std::string& dir) {
 
 namespace {
 constexpr size_t kMaxTemplateNesting = 256;
+
+// Templates being read, outermost first: one that asks for itself (through its own "template",
+// a {"res": ...} field, or other templates) would recurse without end.
+std::vector<std::string>& loading() {
+  static std::vector<std::string> l;
+  return l;
+}
+
+// Refuses a template already being read, or one nested too deep; else false.
+bool Refused(const std::string& path, const std::string& key) {
+  auto chain = [&] {
+    std::string out;
+    for (const std::string& name : loading()) out += name + " -> ";
+    return out + path;
+  };
+  for (const std::string& name : loading())
+    if (Normalize(name) == key) {
+      Log::Error("Resources: template cycle: {0}", chain());
+      return true;
+    }
+  if (loading().size() >= kMaxTemplateNesting) {
+    Log::Error("Resources: templates nested deeper than {0}: {1}", kMaxTemplateNesting, chain());
+    return true;
+  }
+  return false;
+}
+
+// Roots handed out by Reference whose files are not read yet.
+struct Unread {
+  Ref<GameObject> root;
+  std::string path, key, file;
+};
+std::unordered_map<const GameObject*, Unread>& unread() {
+  static std::unordered_map<const GameObject*, Unread> u;
+  return u;
+}
+
+// Templates whose files turned out faulty on first use.
+std::vector<Ref<GameObject>>& failed() {
+  static std::vector<Ref<GameObject>> f;
+  return f;
+}
+bool Failed(const GameObject* root) {
+  for (const Ref<GameObject>& r : failed())
+    if (r.get() == root) return true;
+  return false;
+}
+
+std::string MissingTemplate(const std::string& path) {
+  return Format("Resources: no template \"{0}\" under {1}/resources", path, root());
+}
 }  // namespace
 
 GameObject* Resources::LoadTemplate(const std::string& path) {
+  std::string key = Normalize(path);
+  auto& cache = templates();
+  if (auto it = cache.find(key); it != cache.end()) {
+    if (GameObject* g = it->second.get()) return Ready(g) ? g : nullptr;
+    cache.erase(it);
+  }
+  std::string file = FileFor(path, {".json"});
+  if (file.empty()) {
+    Log::Error("{0}", MissingTemplate(path));
+    return nullptr;
+  }
+  if (Refused(path, key)) return nullptr;
+  loading().push_back(path);
+  World& w = World::get();
+  GameObject* t = SceneLoader::LoadTemplateFile(file, w.assetScene());
+  loading().pop_back();
+  if (!t) return nullptr;
+  w.finishBuild(t);  // assets never become active: no callbacks run
+  cache[key] = Ref<GameObject>(t);
+  return t;
+}
+
+GameObject* Resources::Reference(const std::string& path) {
   std::string key = Normalize(path);
   auto& cache = templates();
   if (auto it = cache.find(key); it != cache.end()) {
@@ -100,34 +174,41 @@ GameObject* Resources::LoadTemplate(const std::string& path) {
   }
   std::string file = FileFor(path, {".json"});
   if (file.empty()) {
-    Log::Error("Resources: no template \"{0}\" under {1}/resources", path, root());
+    Log::Error("{0}", MissingTemplate(path));
     return nullptr;
   }
-  // Templates being loaded, outermost first: one that asks for itself (through its own
-  // "template", a {"res": ...} field, or other templates) would recurse without end.
-  static std::vector<std::string> loading;
-  auto chain = [&] {
-    std::string out;
-    for (const std::string& name : loading) out += name + " -> ";
-    return out + path;
-  };
-  for (const std::string& name : loading)
-    if (Normalize(name) == key) {
-      Log::Error("Resources: template cycle: {0}", chain());
-      return nullptr;
-    }
-  if (loading.size() >= kMaxTemplateNesting) {
-    Log::Error("Resources: templates nested deeper than {0}: {1}", kMaxTemplateNesting, chain());
-    return nullptr;
+  // A template naming itself in a field would be built inside its own reading.
+  if (Refused(path, key)) return nullptr;
+  std::string name = path.substr(path.find_last_of('/') + 1);  // until the file says otherwise
+  GameObject* shell = World::get().newObject(name, false, nullptr, &World::get().assetScene(), false);
+  cache[key] = Ref<GameObject>(shell);
+  unread()[shell] = {Ref<GameObject>(shell), path, key, file};
+  return shell;
+}
+
+bool Resources::Ready(const GameObject* root) {
+  auto& pending = unread();
+  if (pending.empty() && failed().empty()) return true;
+  auto it = pending.find(root);
+  if (it == pending.end()) return !Failed(root);
+  GameObject* shell = it->second.root.get();
+  if (shell != root) {  // an object of an earlier world at the same address
+    pending.erase(it);
+    return true;
   }
-  loading.push_back(path);
-  World& w = World::get();
-  GameObject* t = SceneLoader::LoadTemplateFile(file, w.assetScene());
-  loading.pop_back();
-  if (!t) return nullptr;
-  w.finishBuild(t);  // assets never become active: no callbacks run
-  cache[key] = Ref<GameObject>(t);
-  return t;
+  Unread u = std::move(it->second);
+  pending.erase(it);
+  loading().push_back(u.path);
+  const bool ok = SceneLoader::LoadTemplateInto(u.file, *shell);
+  loading().pop_back();
+  World::get().finishBuild(shell);  // assets never become active: no callbacks run
+  if (!ok) {
+    // Held by fields all the same: it stays, empty, and copies of it fail.
+    templates().erase(u.key);
+    failed().push_back(Ref<GameObject>(shell));
+    return false;
+  }
+  return true;
 }
 
 bool Resources::Exists(const std::string& path) {
@@ -162,6 +243,8 @@ void Resources::AddCachePurger(std::function<void()> purge) { purgers().push_bac
 
 void Resources::Reset() {
   templates().clear();
+  unread().clear();
+  failed().clear();
   index() = Index{};
 }
 

@@ -16,6 +16,13 @@ class Resources {
   // The template at `path` (no extension), or null with an error logged.
   static GameObject* LoadTemplate(const std::string& path);
   static GameObject* Load(const std::string& path) { return LoadTemplate(path); }
+  // The template at `path` for a field that keeps it to copy later ({"res": ...}): its root at
+  // once, its file read when it is first used (Instantiate, LoadTemplate, Ready), so templates a
+  // run never copies cost nothing. Null with an error logged when there is no such file.
+  static GameObject* Reference(const std::string& path);
+  // Reads the file of a template that Reference gave out and that nothing has used yet. False
+  // when that file is faulty (logged; the template stays empty); true for any other object.
+  static bool Ready(const GameObject* root);
   // Whether a template or other resource file exists (no error).
   static bool Exists(const std::string& path);
   // The file of a non-template resource (sound, texture), by path without

@@ -108,6 +108,7 @@ TEST_F(Scenes, FieldsOfEveryKindLoadFromJson) {
   auto* c = FindByPath("B/C")->GetComponent<Probe>();
   EXPECT_EQ(p->peer.get(), c);
   ASSERT_TRUE(p->prefab);
+  EXPECT_EQ(p->prefab.get(), Resources::Load("cars/car_id_1"));
   EXPECT_EQ(p->prefab->name, "Car");
   EXPECT_EQ(p->items.size(), 2u);
   EXPECT_EQ(roots[0]->layer, 8);
@@ -241,6 +242,40 @@ TEST_F(Scenes, TemplateCyclesAndDeepNestingAreRefusedWithTheirChain) {
     EXPECT_EQ(Resources::LoadTemplate(c.path), nullptr);
     EXPECT_TRUE(log.contains(c.message)) << log.joined();
   }
+}
+
+// A template a field refers to is read when it is first copied: until then its file is not
+// parsed (a run that never copies it pays nothing), and then it is the whole template, a UI root
+// with its RectTransform included. A faulty one is reported on that first use and copies nothing.
+TEST_F(Scenes, TemplatesInFieldsAreReadOnFirstUse) {
+  Write(root / "resources/Lazy/Panel.json",
+        R"({"name": "Panel", "rect": {"size": [200, 100]}, "children": [{"name": "Title",
+            "components": [{"type": "Probe", "label": "title", "other": {"ref": "Panel"}}]}]})");
+  Write(root / "resources/Lazy/Broken.json", R"({"name": "Broken", "components": [{"type": "NoSuchType"}]})");
+  Write(root / "resources/Lazy/User.json", R"({"name": "User", "components": [
+      {"type": "Probe", "prefab": {"res": "Lazy/Panel"}, "items": [{"res": "Lazy/Broken"}]}]})");
+  GameObject* user = Resources::Load("Lazy/User");
+  ASSERT_NE(user, nullptr);
+  Probe* p = user->GetComponent<Probe>();
+  ASSERT_TRUE(p->prefab);
+  EXPECT_EQ(p->prefab->transform().childCount(), 0) << "read before its first use";
+
+  GameObject* copy = Instantiate(p->prefab.get());
+  ASSERT_NE(copy, nullptr);
+  ASSERT_NE(copy->rectTransform(), nullptr);
+  EXPECT_EQ(copy->rectTransform()->sizeDelta.x, 200.f);
+  EXPECT_EQ(copy->name, "Panel");
+  auto* title = copy->transform().Find("Title")->gameObject()->GetComponent<Probe>();
+  EXPECT_EQ(title->label, "title");
+  EXPECT_EQ(title->other.get(), copy) << "a reference to the template's root follows the copy";
+  EXPECT_EQ(Resources::Load("Lazy/Panel"), p->prefab.get()) << "one template, however it is reached";
+
+  cstest::LogCapture log;
+  ASSERT_EQ(p->items.size(), 1u);
+  EXPECT_EQ(Instantiate(p->items[0].get()), nullptr);
+  EXPECT_TRUE(log.contains("unknown component type NoSuchType")) << log.joined();
+  EXPECT_EQ(p->items[0]->components().size(), 1u) << "nothing of a faulty file is kept";
+  EXPECT_EQ(Instantiate(p->items[0].get()), nullptr);
 }
 
 TEST_F(Scenes, DescribedFieldsCarryDefaultsAndDocs) {
