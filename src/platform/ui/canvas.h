@@ -60,6 +60,21 @@ class CanvasGroup : public Component {
   static bool AllowsRaycasts(const GameObject* go);
 
   static void describe(Describer<CanvasGroup>& d);
+
+  // How many groups exist (0 when none).
+  static int liveCount() { return Census::live; }
+
+ private:
+  // Counts the groups in existence: with none, the questions above have their neutral answers
+  // without a walk up the hierarchy, which every selectable asks each frame.
+  struct Census {
+    Census() { ++live; }
+    Census(const Census&) { ++live; }
+    Census& operator=(const Census&) { return *this; }
+    ~Census() { --live; }
+    static inline int live = 0;
+  };
+  Census census_;
 };
 
 // Clips drawing and pointer hits below it to its own rectangle (scroll views).

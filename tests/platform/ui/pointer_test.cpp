@@ -72,6 +72,24 @@ TEST_F(UiTest, ClicksThatMustNotReachAButton) {
   EXPECT_TRUE(calls().empty());
 }
 
+TEST_F(UiTest, AGroupHoldsItsButtonsWhileAnyCopyOfItLives) {
+  load(kButtons);
+  GameObject& frozen = h.get("Canvas/Frozen");
+  GameObject* copy = Instantiate(&frozen, frozen.transform().parent());
+  auto* copied = copy->transform().Find("Btn")->gameObject()->GetComponent<Selectable>();
+  ASSERT_NE(copied, nullptr);
+  // The copy's group keeps its button off with the original's gone and no other group left.
+  DestroyImmediate(&frozen);
+  DestroyImmediate(&h.get("Canvas/Glass"));
+  EXPECT_FALSE(copied->IsInteractable());
+  DestroyImmediate(copy->GetComponent<CanvasGroup>());
+  EXPECT_EQ(CanvasGroup::liveCount(), 0);
+  EXPECT_TRUE(copied->IsInteractable());
+  // One added at run time counts at once.
+  copy->AddComponent<CanvasGroup>()->interactable = false;
+  EXPECT_FALSE(copied->IsInteractable());
+}
+
 TEST_F(UiTest, StateColoursFollowThePointerAndInteractable) {
   load(kButtons);
   auto* live = get<Button>("Canvas/Live");
