@@ -147,6 +147,38 @@ bool CanvasGroup::AllowsInteraction(const GameObject* go) {
   return true;
 }
 
+bool CanvasGroup::Above::AllowsInteraction(const GameObject* go) {
+  if (liveCount() == 0) return true;
+  size_t n = 0;
+  bool same = epoch_ == Census::epoch;
+  for (const GameObject* g = go; g; g = ParentObject(g), ++n)
+    if (same && (n >= chain_.size() || chain_[n] != g)) same = false;
+  if (!same || n != chain_.size()) {
+    chain_.clear();
+    groups_.clear();
+    for (const GameObject* g = go; g; g = ParentObject(g)) {
+      EachGroup(g, [&](CanvasGroup* cg) { groups_.emplace_back(static_cast<uint32_t>(chain_.size()), cg); });
+      chain_.push_back(g);
+    }
+    epoch_ = Census::epoch;
+  }
+  // The walk of CanvasGroup::AllowsInteraction, over the groups remembered.
+  for (size_t i = 0; i < groups_.size();) {
+    const uint32_t level = groups_[i].first;
+    bool stop = false, allowed = true;
+    for (; i < groups_.size() && groups_[i].first == level; ++i) {
+      const CanvasGroup* cg = groups_[i].second;
+      if (cg->enabled()) {
+        allowed = allowed && cg->interactable;
+        stop |= cg->ignoreParentGroups;
+      }
+    }
+    if (!allowed) return false;
+    if (stop) break;
+  }
+  return true;
+}
+
 bool CanvasGroup::AllowsRaycasts(const GameObject* go) {
   if (liveCount() == 0) return true;
   for (const GameObject* g = go; g; g = ParentObject(g)) {

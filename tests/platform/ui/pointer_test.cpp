@@ -78,6 +78,16 @@ TEST_F(UiTest, AGroupHoldsItsButtonsWhileAnyCopyOfItLives) {
   GameObject* copy = Instantiate(&frozen, frozen.transform().parent());
   auto* copied = copy->transform().Find("Btn")->gameObject()->GetComponent<Selectable>();
   ASSERT_NE(copied, nullptr);
+  EXPECT_FALSE(copied->IsInteractable());
+  // Asked again after a change of parents or of the group's own switch, the answer follows.
+  Transform& btn = copied->transform();
+  btn.SetParent(&h.get("Canvas").transform());
+  EXPECT_TRUE(copied->IsInteractable());
+  btn.SetParent(&copy->transform());
+  EXPECT_FALSE(copied->IsInteractable());
+  copy->GetComponent<CanvasGroup>()->interactable = true;
+  EXPECT_TRUE(copied->IsInteractable());
+  copy->GetComponent<CanvasGroup>()->interactable = false;
   // The copy's group keeps its button off with the original's gone and no other group left.
   DestroyImmediate(&frozen);
   DestroyImmediate(&h.get("Canvas/Glass"));
