@@ -504,9 +504,7 @@ bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxD
   int gridHit = I.GridRay(origin, dir, maxDistance, &gridBest, layerMask, ignoreSlot);
   Impl::RayCallback cb(from, to, &I, layerMask, triggers == QueryTriggers::Collide, ignoreSlot);
   if (gridHit >= 0) cb.m_closestHitFraction = gridBest / maxDistance;  // Bullet reports only nearer hits
-  if (I.rayCountsDirty) I.RecountRayObjects();
-  int others = I.raySolids - (ignoreSlot >= 0 ? I.SolidObjectsOf(static_cast<uint32_t>(ignoreSlot)) : 0) +
-               (triggers == QueryTriggers::Collide ? I.rayTriggers : 0);
+  int others = I.RayOthers(ignoreSlot, triggers == QueryTriggers::Collide);
   Impl::RayMeets meets = others > 0 ? I.RayMayMeetOthers(origin, dir, gridHit >= 0 ? gridBest : maxDistance,
                                                          triggers == QueryTriggers::Collide, ignoreSlot)
                                      : Impl::kRayMeetsNone;
@@ -537,16 +535,7 @@ bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxD
   }
   if (!cb.bestObject && !cb.m_collisionObject && gridHit < 0) return false;
   if (gridHit >= 0 && !cb.bestObject && !cb.m_collisionObject) {
-    if (hit) {
-      const Impl::GridTriangle& g = I.grid.tris[gridHit];
-      hit->point = origin + dir * gridBest;
-      hit->normal = Vec3::Dot(g.normal, dir) > 0 ? -g.normal : g.normal;
-      hit->distance = gridBest;
-      hit->collider = I.ColliderIdOf(g.collider);
-      hit->body = I.BodyIdOf(I.colliders[g.collider].body);
-      hit->triangle = g.index;
-      hit->material = g.material;
-    }
+    if (hit) I.FillGridHit(gridHit, origin, dir, gridBest, hit);
     return true;
   }
   const btCollisionObject* o = cb.bestObject ? cb.bestObject : cb.m_collisionObject;

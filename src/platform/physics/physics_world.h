@@ -223,6 +223,12 @@ class PhysicsWorld {
   bool Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, RayHit* hit,
                uint32_t layerMask = kAllLayers, QueryTriggers triggers = QueryTriggers::Ignore,
                BodyId ignore = {}) const;
+  // `count` rays of one direction and length (a car's wheels): for each, `grounded[i]` and
+  // `hits[i]` are what Raycast gives, bit for bit. The look among other bodies is made once
+  // for the box around them all, so rays far from anything but the ground cost a grid walk each.
+  void RaycastParallel(const Vec3* origins, int count, const Vec3& direction, float maxDistance, RayHit* hits,
+                       bool* grounded, uint32_t layerMask = kAllLayers,
+                       QueryTriggers triggers = QueryTriggers::Ignore, BodyId ignore = {}) const;
 
   // Events found by the last Step, in a deterministic order.
   const std::vector<CollisionEvent>& collisionEvents() const;

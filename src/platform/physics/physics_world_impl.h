@@ -203,6 +203,13 @@ struct PhysicsWorld::Impl {
   bool IsRayCandidate(const btCollisionObject* o, bool* trigger) const;
   int SolidObjectsOf(uint32_t bi) const;
   void RecountRayObjects() const;
+  // How many objects outside the grid a ray ignoring `ignoreSlot` could meet.
+  int RayOthers(int ignoreSlot, bool triggers) const;
+  // False when anything but the grid (an awake or resting candidate, a held prop) has a box
+  // touching lo..hi (m, world): a ray inside it can then meet only grid triangles.
+  bool OnlyGridWithin(const btVector3& lo, const btVector3& hi, bool triggers, int ignoreSlot) const;
+  // A hit on grid triangle `id` at `distance` m along unit `dir` from `origin`.
+  void FillGridHit(int id, const Vec3& origin, const Vec3& dir, float distance, RayHit* hit) const;
 
   bool InGrid(const ColliderSlot& c) const {
     return c.desc.shape == ShapeType::Mesh && !c.desc.isTrigger && c.body != kNone &&

@@ -106,41 +106,90 @@ void Canvas::describe(Describer<Canvas>& d) {
 
 // --- CanvasGroup --------------------------------------------------------------------
 
+namespace {
+// Calls `f` with each group on `g`, in component order, without gathering them into a list.
+template <class F>
+void EachGroup(const GameObject* g, F&& f) {
+  for (const auto& c : g->components())
+    if (detail::IsA<CanvasGroup>(c.get())) f(detail::AsA<CanvasGroup>(c.get()));
+}
+}  // namespace
+
 float CanvasGroup::EffectiveAlpha(const GameObject* go) {
+  if (liveCount() == 0) return 1;
   float a = 1;
   for (const GameObject* g = go; g; g = ParentObject(g)) {
     bool stop = false;
-    for (auto* cg : g->GetComponents<CanvasGroup>())
+    EachGroup(g, [&](CanvasGroup* cg) {
       if (cg->enabled()) {
         a *= std::clamp(cg->alpha, 0.f, 1.f);
         stop |= cg->ignoreParentGroups;
       }
+    });
     if (stop) break;
   }
   return a;
 }
 
 bool CanvasGroup::AllowsInteraction(const GameObject* go) {
+  if (liveCount() == 0) return true;
   for (const GameObject* g = go; g; g = ParentObject(g)) {
-    bool stop = false;
-    for (auto* cg : g->GetComponents<CanvasGroup>())
+    bool stop = false, allowed = true;
+    EachGroup(g, [&](CanvasGroup* cg) {
       if (cg->enabled()) {
-        if (!cg->interactable) return false;
+        allowed = allowed && cg->interactable;
         stop |= cg->ignoreParentGroups;
       }
+    });
+    if (!allowed) return false;
+    if (stop) break;
+  }
+  return true;
+}
+
+bool CanvasGroup::Above::AllowsInteraction(const GameObject* go) {
+  if (liveCount() == 0) return true;
+  size_t n = 0;
+  bool same = epoch_ == Census::epoch;
+  for (const GameObject* g = go; g; g = ParentObject(g), ++n)
+    if (same && (n >= chain_.size() || chain_[n] != g)) same = false;
+  if (!same || n != chain_.size()) {
+    chain_.clear();
+    groups_.clear();
+    for (const GameObject* g = go; g; g = ParentObject(g)) {
+      EachGroup(g, [&](CanvasGroup* cg) { groups_.emplace_back(static_cast<uint32_t>(chain_.size()), cg); });
+      chain_.push_back(g);
+    }
+    epoch_ = Census::epoch;
+  }
+  // The walk of CanvasGroup::AllowsInteraction, over the groups remembered.
+  for (size_t i = 0; i < groups_.size();) {
+    const uint32_t level = groups_[i].first;
+    bool stop = false, allowed = true;
+    for (; i < groups_.size() && groups_[i].first == level; ++i) {
+      const CanvasGroup* cg = groups_[i].second;
+      if (cg->enabled()) {
+        allowed = allowed && cg->interactable;
+        stop |= cg->ignoreParentGroups;
+      }
+    }
+    if (!allowed) return false;
     if (stop) break;
   }
   return true;
 }
 
 bool CanvasGroup::AllowsRaycasts(const GameObject* go) {
+  if (liveCount() == 0) return true;
   for (const GameObject* g = go; g; g = ParentObject(g)) {
-    bool stop = false;
-    for (auto* cg : g->GetComponents<CanvasGroup>())
+    bool stop = false, allowed = true;
+    EachGroup(g, [&](CanvasGroup* cg) {
       if (cg->enabled()) {
-        if (!cg->blocksRaycasts) return false;
+        allowed = allowed && cg->blocksRaycasts;
         stop |= cg->ignoreParentGroups;
       }
+    });
+    if (!allowed) return false;
     if (stop) break;
   }
   return true;

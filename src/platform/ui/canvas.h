@@ -6,7 +6,9 @@
 // real screen by Display::uiScale().
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/component.h"
@@ -60,6 +62,36 @@ class CanvasGroup : public Component {
   static bool AllowsRaycasts(const GameObject* go);
 
   static void describe(Describer<CanvasGroup>& d);
+
+  // How many groups exist (0 when none).
+  static int liveCount() { return Census::live; }
+
+  // AllowsInteraction for one object asked again and again (a button each frame): the groups
+  // on it and above it are remembered, so a question walks the parents but not their
+  // components. They are found again once a group is made or destroyed anywhere, or the chain
+  // of parents differs; their fields are read afresh every time.
+  class Above {
+   public:
+    bool AllowsInteraction(const GameObject* go);
+
+   private:
+    std::vector<const GameObject*> chain_;                   // the object, then each parent
+    std::vector<std::pair<uint32_t, CanvasGroup*>> groups_;  // level in chain_, group there
+    uint64_t epoch_ = 0;                                     // Census::epoch when found
+  };
+
+ private:
+  // Counts the groups in existence: with none, the questions above have their neutral answers
+  // without a walk up the hierarchy, which every selectable asks each frame.
+  struct Census {
+    Census() { ++live, ++epoch; }
+    Census(const Census&) { ++live, ++epoch; }
+    Census& operator=(const Census&) { return *this; }
+    ~Census() { --live, ++epoch; }
+    static inline int live = 0;
+    static inline uint64_t epoch = 1;  // changes with every group made or destroyed
+  };
+  Census census_;
 };
 
 // Clips drawing and pointer hits below it to its own rectangle (scroll views).

@@ -50,7 +50,7 @@ void Selectable::SetInteractable(bool v) {
 }
 
 bool Selectable::IsInteractable() const {
-  return interactable && isActiveAndEnabled() && CanvasGroup::AllowsInteraction(gameObject());
+  return interactable && isActiveAndEnabled() && groupsAbove_.AllowsInteraction(gameObject());
 }
 
 bool Selectable::isSelected() const {

@@ -9,6 +9,7 @@
 #include "platform/core/component.h"
 #include "platform/scene/bound_event.h"
 #include "platform/scene/describe.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/events.h"
 
 namespace engine {
@@ -95,6 +96,7 @@ class Selectable : public Component,
 
  private:
   bool pointerInside_ = false;
+  mutable CanvasGroup::Above groupsAbove_;  // asked every frame by the state colours
   bool pointerDown_ = false;
 };
 

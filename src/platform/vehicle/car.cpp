@@ -186,8 +186,7 @@ float DriftAngleOf(const Quat& rotation, const Vec3& velocity) {
 
 CarMotion Car::motion() const {
   CarMotion m;
-  m.position = world_.Position(body_);
-  m.rotation = world_.Rotation(body_);
+  world_.Pose(body_, &m.position, &m.rotation);
   m.velocity = world_.LinearVelocity(body_);
   m.forwardSpeed = ForwardSpeedOf(m.rotation, m.velocity);
   m.speed = m.velocity.length();
@@ -291,8 +290,9 @@ void Car::UpdateGearbox(float dt, const VehicleInput& in) {
 void Car::FixedUpdate(float dt) {
   if (!world_.IsValid(body_) || dt <= 0) return;
   const CarParams& p = params;
-  const Vec3 pos = world_.Position(body_);
-  const Quat rot = world_.Rotation(body_);
+  Vec3 pos;
+  Quat rot;
+  world_.Pose(body_, &pos, &rot);
   const Vec3 up = rot * Vec3::up(), fwd = rot * Vec3::forward(), right = rot * Vec3::right();
   const Vec3 vel = world_.LinearVelocity(body_);
   forwardSpeed_ = Vec3::Dot(vel, fwd);
@@ -325,13 +325,22 @@ void Car::FixedUpdate(float dt) {
   // Nothing moves between the suspension and the tyres, so both use the one reading.
   BodyType groundType[4] = {BodyType::Static, BodyType::Static, BodyType::Static, BodyType::Static};
   Vec3 contactVelocity[4];
+  // The four rays look down the chassis side by side: cast together, other bodies are looked
+  // for once around all four.
+  Vec3 rayOrigins[4];
+  RayHit hits[4];
+  bool grounded[4];
   for (int i = 0; i < 4; ++i) {
     WheelState& w = wheels_[i];
     w.steerAngle = i < 2 ? steerAngle_ : 0.f;
     w.mountPoint = pos + rot * wheelLocalMount(i);
-    RayHit hit;
-    w.grounded = world_.Raycast(w.mountPoint + up * kRayLead, -up, rayLength, &hit, p.wheelRayMask,
-                                QueryTriggers::Ignore, body_);
+    rayOrigins[i] = w.mountPoint + up * kRayLead;
+  }
+  world_.RaycastParallel(rayOrigins, 4, -up, rayLength, hits, grounded, p.wheelRayMask, QueryTriggers::Ignore, body_);
+  for (int i = 0; i < 4; ++i) {
+    WheelState& w = wheels_[i];
+    const RayHit& hit = hits[i];
+    w.grounded = grounded[i];
     if (!w.grounded) {
       w.compression = 0;
       w.suspensionForce = 0;

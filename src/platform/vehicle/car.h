@@ -201,6 +201,8 @@ class Car {
   PhysicsWorld& world() const { return world_; }
 
   CarMotion motion() const;
+  // Position and rotation from one read of the body: cheaper than both accessors, same bits.
+  void pose(Vec3* position, Quat* rotation) const { world_.Pose(body_, position, rotation); }
   Vec3 position() const;
   Quat rotation() const;
   Vec3 velocity() const;        // m/s, centre of mass

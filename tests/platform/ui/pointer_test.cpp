@@ -72,6 +72,34 @@ TEST_F(UiTest, ClicksThatMustNotReachAButton) {
   EXPECT_TRUE(calls().empty());
 }
 
+TEST_F(UiTest, AGroupHoldsItsButtonsWhileAnyCopyOfItLives) {
+  load(kButtons);
+  GameObject& frozen = h.get("Canvas/Frozen");
+  GameObject* copy = Instantiate(&frozen, frozen.transform().parent());
+  auto* copied = copy->transform().Find("Btn")->gameObject()->GetComponent<Selectable>();
+  ASSERT_NE(copied, nullptr);
+  EXPECT_FALSE(copied->IsInteractable());
+  // Asked again after a change of parents or of the group's own switch, the answer follows.
+  Transform& btn = copied->transform();
+  btn.SetParent(&h.get("Canvas").transform());
+  EXPECT_TRUE(copied->IsInteractable());
+  btn.SetParent(&copy->transform());
+  EXPECT_FALSE(copied->IsInteractable());
+  copy->GetComponent<CanvasGroup>()->interactable = true;
+  EXPECT_TRUE(copied->IsInteractable());
+  copy->GetComponent<CanvasGroup>()->interactable = false;
+  // The copy's group keeps its button off with the original's gone and no other group left.
+  DestroyImmediate(&frozen);
+  DestroyImmediate(&h.get("Canvas/Glass"));
+  EXPECT_FALSE(copied->IsInteractable());
+  DestroyImmediate(copy->GetComponent<CanvasGroup>());
+  EXPECT_EQ(CanvasGroup::liveCount(), 0);
+  EXPECT_TRUE(copied->IsInteractable());
+  // One added at run time counts at once.
+  copy->AddComponent<CanvasGroup>()->interactable = false;
+  EXPECT_FALSE(copied->IsInteractable());
+}
+
 TEST_F(UiTest, StateColoursFollowThePointerAndInteractable) {
   load(kButtons);
   auto* live = get<Button>("Canvas/Live");

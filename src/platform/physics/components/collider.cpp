@@ -228,12 +228,11 @@ void Collider::Detach() {
 }
 
 void Collider::SyncIn(PhysicsWorld& w) {
-  auto& sys = detail::PhysicsSystem::get();
   if (usingExternal_) {
     if (!w.IsValid(external_)) {
       Detach();
       external_ = {};
-      if (wanted_) sys.MarkPending(this);
+      if (wanted_) detail::PhysicsSystem::get().MarkPending(this);
     }
     return;
   }
@@ -242,7 +241,7 @@ void Collider::SyncIn(PhysicsWorld& w) {
     ids_.clear();
     ownsBody_ = false;
     Detach();
-    if (wanted_) sys.MarkPending(this);
+    if (wanted_) detail::PhysicsSystem::get().MarkPending(this);
     return;
   }
   if (!(Current() == applied_)) {

@@ -56,7 +56,8 @@ void VehicleCamera::LateUpdate() {
   VehicleController* c = controller();
   if (!c || !c->car()) return;
   const Car& car = *c->car();
-  Pose pose{car.position(), car.rotation()};
+  Pose pose;
+  car.pose(&pose.position, &pose.rotation);
   if (rig.cameraSwitchCount != cameraSwitchCount) {
     // Set by the game (the saved view at a race start).
     rig.cameraSwitchCount = cameraSwitchCount;

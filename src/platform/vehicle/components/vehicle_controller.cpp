@@ -162,8 +162,9 @@ void VehicleController::FixedUpdate() {
 
 void VehicleController::LateUpdate() {
   if (!car_) return;
-  const Vec3 p = car_->position();
-  const Quat r = car_->rotation();
+  Vec3 p;
+  Quat r;
+  car_->pose(&p, &r);
   const CarParams& cp = car_->params;
   const Ref<Transform>* wheels[4] = {&wheelFL, &wheelFR, &wheelRL, &wheelRR};
   // The wheels of an axle share their steering angle: the steered frame is made once per axle.
