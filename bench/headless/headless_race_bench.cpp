@@ -5,7 +5,8 @@
 //   x_realtime_drive: the same from the release of the car to the results (loading left out).
 //   to_release_ms: wall-clock ms from the start to the car's release (loads, briefing, counter).
 // Target: at least 1,500x, and ahead of TORCS measured the same way on the same machine
-// (one robot car, results-only mode, physics at 500 Hz: 1,470-1,650x); 3,000x is the stretch.
+// (one robot car, results-only mode, physics at 500 Hz: bench_torcs_reference times it when TORCS
+// is installed); 3,000x is the stretch.
 #include <benchmark/benchmark.h>
 #include <sched.h>
 #include <unistd.h>
@@ -103,7 +104,7 @@ void BM_HeadlessRaceTrack1(benchmark::State& state) {
   state.counters["to_release_ms"] =
       state.iterations() ? 1000 * toRelease / static_cast<double>(state.iterations()) : 0;
   state.counters["race_s"] = state.iterations() ? simulated / static_cast<double>(state.iterations()) : 0;
-  state.SetLabel("target x_realtime >= 1500 and ahead of TORCS (1470-1650 here); stretch 3000");
+  state.SetLabel("target x_realtime >= 1500 and ahead of TORCS (bench_torcs_reference); stretch 3000");
   Engine::SetBackend(nullptr);
 }
 BENCHMARK(BM_HeadlessRaceTrack1)->Unit(benchmark::kMillisecond)->Iterations(5);
