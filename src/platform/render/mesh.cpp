@@ -44,6 +44,7 @@ Bounds Bounds::Transformed(const Mat4& m) const {
 
 void Mesh::MarkChanged() {
   ++version_;
+  released_ = false;
   if (positions.empty()) {
     bounds_ = {};
     return;
@@ -62,6 +63,18 @@ void Mesh::Clear() {
   colors.clear();
   indices.clear();
   MarkChanged();
+}
+
+void Mesh::ReleaseArrays() {
+  if (released_) return;
+  releasedTriangles_ = indices.size() / 3;
+  // Swapped with empties, not cleared: clear() keeps the capacity, which is the memory.
+  std::vector<Vec3>().swap(positions);
+  std::vector<Vec3>().swap(normals);
+  std::vector<Vec2>().swap(uvs);
+  std::vector<Color>().swap(colors);
+  std::vector<uint32_t>().swap(indices);
+  released_ = true;
 }
 
 void Mesh::RecalculateNormals() {

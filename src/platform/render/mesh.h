@@ -30,6 +30,10 @@ class Mesh {
   std::vector<Vec2> uvs;        // 0..1; empty = all zero
   std::vector<Color> colors;    // per vertex; empty = white
   std::vector<uint32_t> indices;  // triangles
+  // Lets the window drop the arrays above once the GPU holds the mesh (default false): for
+  // meshes that only draw, such as mesh files. The renderer also drops them for a mesh that
+  // nothing but its one MeshFilter holds, since no code can reach its arrays to edit them.
+  bool drawOnly = false;
 
   // Call after editing the arrays: the bounds are recomputed and the GPU copy
   // is replaced on the next frame that draws the mesh.
@@ -37,8 +41,12 @@ class Mesh {
   void RecalculateNormals();  // smooth normals from the triangles
   const Bounds& bounds() const { return bounds_; }
   uint64_t version() const { return version_; }
-  size_t triangleCount() const { return indices.size() / 3; }
+  size_t triangleCount() const { return released_ ? releasedTriangles_ : indices.size() / 3; }
   void Clear();
+  // Frees the arrays and keeps the bounds and the triangle count (the GPU copy is all that
+  // draws). Filling the arrays again and calling MarkChanged makes the mesh whole again.
+  void ReleaseArrays();
+  bool arraysReleased() const { return released_; }
 
   // A mesh from arrays made elsewhere (track ribbons, skid strips); normals
   // and uvs may be empty.
@@ -63,6 +71,8 @@ class Mesh {
  private:
   Bounds bounds_;
   uint64_t version_ = 0;
+  bool released_ = false;
+  size_t releasedTriangles_ = 0;
 };
 
 }  // namespace engine

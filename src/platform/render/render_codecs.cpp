@@ -192,6 +192,8 @@ std::shared_ptr<Mesh> LoadMeshFile(const std::string& name, std::string& error) 
   }
   m->RecalculateNormals();
   m->MarkChanged();
+  // Cars and props draw these as they stand; colliders come from their own fields.
+  m->drawOnly = true;
   cache[name] = m;
   return m;
 }

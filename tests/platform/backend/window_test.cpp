@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/audio/audio_source.h"
@@ -512,4 +513,72 @@ TEST_F(WindowFixture, RunLoopWritesAShotLeftPendingByQuit) {
   ASSERT_TRUE(shot.LoadFromFile(png));
   EXPECT_GT(shot.GetPixel(2, 2).r, 0.9f);
 }
+}  // namespace
+
+namespace {
+// A mesh that only its filter holds is drawn from the GPU's copy once uploaded and lets go of
+// its arrays; one that code also holds (to edit it) keeps them. Refilled, a released mesh draws
+// its new arrays; a new context cannot upload it again and draws nothing instead of crashing.
+TEST_F(WindowFixture, MeshesOnlyTheirFilterHoldsLetGoOfTheirArraysOnceDrawn) {
+  RUN_WITH_DISPLAY("WindowFixture.MeshesOnlyTheirFilterHoldsLetGoOfTheirArraysOnceDrawn");
+  WindowOptions o;
+  o.width = 160;
+  o.height = 100;
+  ASSERT_TRUE(open(o));
+  GameObject* camGo = GameObject::Create("Cam");
+  camGo->transform().localPosition = {0, 0, -6};
+  camGo->transform().LookAt({0, 0, 0});
+  auto* cam = camGo->AddComponent<Camera>();
+  cam->clearFlags = CameraClearFlags::SolidColor;
+  cam->backgroundColor = {0, 0, 0, 1};
+  MaterialPtr red = Paint("Red", {1, 0, 0});
+  red->unlit = true;
+  auto place = [&](const char* name, float x, std::shared_ptr<Mesh> mesh) {
+    GameObject* go = GameObject::Create(name);
+    go->transform().localPosition = {x, 0, 0};
+    go->AddComponent<MeshFilter>()->SetMesh(std::move(mesh));
+    go->AddComponent<MeshRenderer>()->SetSharedMaterial(red);
+    return go->GetComponent<MeshFilter>();
+  };
+  MeshFilter* alone = place("Alone", -1.5f, Mesh::Box({1, 1, 1}));
+  std::shared_ptr<Mesh> held = Mesh::Box({1, 1, 1});
+  place("Held", 1.5f, held);
+  const Bounds box = held->bounds();
+  // Red seen in the left and in the right half of the middle row.
+  auto halves = [&] {
+    Texture2D picture(160, 100);
+    EXPECT_TRUE(picture.ReadPixels(0, 0, 160, 100));
+    bool left = false, right = false;
+    for (int x = 0; x < 160; ++x)
+      if (picture.GetPixel(x, 50).r > 0.9f) (x < 80 ? left : right) = true;
+    window->present();
+    return std::pair{left, right};
+  };
+
+  Engine::Frame(1.0 / 60);
+  EXPECT_EQ(halves(), std::pair(true, true));
+  Mesh& released = *alone->mesh();
+  EXPECT_TRUE(released.arraysReleased());
+  EXPECT_TRUE(released.positions.empty() && released.indices.empty());
+  EXPECT_EQ(released.triangleCount(), 12u) << "still counted and culled as before";
+  EXPECT_EQ(released.bounds().min, box.min);
+  EXPECT_EQ(released.bounds().max, box.max);
+  EXPECT_FALSE(held->arraysReleased());
+  EXPECT_EQ(held->triangleCount(), 12u);
+
+  released.positions = held->positions;
+  released.indices = held->indices;
+  released.MarkChanged();
+  EXPECT_FALSE(released.arraysReleased());
+  Engine::Frame(1.0 / 60);
+  EXPECT_EQ(halves(), std::pair(true, true)) << "refilled, it draws again";
+  EXPECT_TRUE(released.arraysReleased());
+
+  window.reset();
+  ASSERT_TRUE(open(o));
+  Engine::Frame(1.0 / 60);
+  const auto [left, right] = halves();
+  EXPECT_NE(left, right) << "the held box draws; the released one has nothing left to upload in a new context";
+}
+
 }  // namespace

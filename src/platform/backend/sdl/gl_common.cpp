@@ -218,6 +218,16 @@ GpuMesh* GpuCache::mesh(const std::shared_ptr<Mesh>& m, GLuint instanceVbo) {
     stale = true;
   }
   if (stale || g.version != m->version()) {
+    if (m->arraysReleased()) {
+      // Only a new context asks again for a mesh whose arrays are gone (an edit would have
+      // refilled them): it draws nothing rather than a wrong or empty buffer.
+      Log::ErrorOnce("mesh-released:" + m->name, "Mesh \"" + m->name +
+                                                    "\" cannot be uploaded again: its arrays were freed after the first upload");
+      g.indexCount = 0;
+      g.version = m->version();
+      g.owner = m;
+      return &g;
+    }
     // Scratch for this upload only: kept across uploads it would hold the largest mesh's
     // copy for the rest of the run.
     std::vector<GpuVertex> verts;
@@ -249,6 +259,10 @@ GpuMesh* GpuCache::mesh(const std::shared_ptr<Mesh>& m, GLuint instanceVbo) {
     g.indexCount = static_cast<GLsizei>(idx.size());
     g.version = m->version();
     g.owner = m;
+    // A software driver keeps its own copy of every buffer in main memory, so the mesh's
+    // arrays would be a second one. Only the filter holding it alone (use count 1) means no
+    // script or collider can read or edit them later.
+    if (m->drawOnly || m.use_count() == 1) m->ReleaseArrays();
   }
   return &g;
 }

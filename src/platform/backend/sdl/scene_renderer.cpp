@@ -188,7 +188,7 @@ void SceneRenderer::collect(Camera& cam, const CameraFrustum& f, const CameraFru
     MeshFilter* mf = r->filter();
     if (!mf) continue;
     const std::shared_ptr<Mesh>& mesh = mf->mesh();
-    if (!mesh || mesh->indices.empty()) continue;
+    if (!mesh || mesh->triangleCount() == 0) continue;
     const Bounds wb = r->bounds();
     const bool seen = f.Intersects(wb);
     // Casters are found in the sun's own volume: one beside or behind the camera can still
