@@ -34,6 +34,11 @@ def rect(pos=(0, 0), size=(100, 100), anchor=None, pivot=None):
     return r
 
 
+def top_left(pos, size):
+    """A rectangle hung from its parent's top-left corner."""
+    return rect(pos, size, "top-left", (0, 1))
+
+
 def obj(name, r, components=(), children=(), active=True):
     o = {"name": name, "rect": r, "components": list(components), "children": list(children)}
     if not active:

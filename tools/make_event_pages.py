@@ -14,7 +14,7 @@ import json
 import os
 
 from garage_ui import (ACCENT, GLASS, MUTED, TEXT, TILE_COLORS, F_BODY, F_LABEL, F_VALUE, button, call,
-                       heading, image, obj, panel, rect, text)
+                       heading, image, obj, panel, rect, text, top_left)
 from make_races import DAYS, EVENT_RACES, PRO_SETS, TIERS
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
@@ -102,11 +102,6 @@ def label(name, r, value, size=F_BODY, align="MiddleCenter", color=TEXT, bold=Fa
     return o
 
 
-def top(pos, size):
-    """A rectangle hung from its parent's top-left corner."""
-    return rect(pos, size, "top-left", (0, 1))
-
-
 def timer_obj(name, r, end_path, caption):
     """A count-down the page gives its end moment (the page watches that moment itself, since a
     hidden count-down does not tick): a small caption over the time."""
@@ -115,8 +110,8 @@ def timer_obj(name, r, end_path, caption):
                                  [{"type": "UI_Timer", "TimerName": name, "noStart": True, "sec": True,
                                    "TimeString": {"ref": end_path + "/Timer/Time", "component": "Text"},
                                    "EndCount": []}],
-                                 [label("Label", top((0, 0), (w, 30)), caption, F_LABEL - 2, color=MUTED, upper=True),
-                                  label("Time", top((0, -32), (w, 56)), "", F_VALUE, color=ACCENT, bold=True)])])
+                                 [label("Label", top_left((0, 0), (w, 30)), caption, F_LABEL - 2, color=MUTED, upper=True),
+                                  label("Time", top_left((0, -32), (w, 56)), "", F_VALUE, color=ACCENT, bold=True)])])
 
 
 def tier_marks(w, h):
@@ -178,42 +173,42 @@ def special_card():
     w, h = 760, 640
     marks = [label(n, rect((-70 + 70 * k, -70), (60, 50)), "\u2605", 44, color=ACCENT, active=False)
              for k, n in enumerate(["Compleet", "Compleet1", "Compleet2"])]
-    card = obj("EventBtn", top((24, -136), (w - 48, 250)),
+    card = obj("EventBtn", top_left((24, -136), (w - 48, 250)),
                [image("#FFFFFF"), {"type": "Button", "onClick": [], "colors": TILE_COLORS}],
                [label("Title", rect((0, 50), (w - 88, 60)), "", F_BODY + 6, bold=True)] + marks)
-    soon = obj("ComingSoon", top((24, -136), (w - 48, 250)), [image("#1B2229")],
+    soon = obj("ComingSoon", top_left((24, -136), (w - 48, 250)), [image("#1B2229")],
                [label("Label", rect((0, 0), (w - 88, 60)), "Ev.ComingSoon", F_BODY + 6, bold=True, upper=True)],
                active=False)
-    return panel("Special", top((60, -240), (w, h)), [
-        label("Caption", top((24, -20), (w - 48, 56)), "Ev.Special", F_VALUE - 4, "MiddleLeft", bold=True, upper=True),
-        label("Day", top((24, -80), (w - 48, 36)), "", F_LABEL, "MiddleLeft", color=MUTED),
+    return panel("Special", top_left((60, -240), (w, h)), [
+        label("Caption", top_left((24, -20), (w - 48, 56)), "Ev.Special", F_VALUE - 4, "MiddleLeft", bold=True, upper=True),
+        label("Day", top_left((24, -80), (w - 48, 36)), "", F_LABEL, "MiddleLeft", color=MUTED),
         card,
-        label("AllDone", top((24, -404), (w - 48, 40)), "Ev.Done", F_BODY, color=ACCENT, active=False),
-        timer_obj("DayTimer", top((180, -470), (400, 100)), "Menu/Special/DayTimer", "Ev.LeftToday"),
+        label("AllDone", top_left((24, -404), (w - 48, 40)), "Ev.Done", F_BODY, color=ACCENT, active=False),
+        timer_obj("DayTimer", top_left((180, -470), (400, 100)), "Menu/Special/DayTimer", "Ev.LeftToday"),
         soon,
     ], color=GLASS)
 
 
 def pro_card():
     w, h = 760, 640
-    return panel("ProCard", top((860, -240), (w, h)), [
-        label("Caption", top((24, -20), (w - 48, 56)), "Ev.Pro", F_VALUE - 4, "MiddleLeft", bold=True, upper=True),
-        obj("Pic", top((128, -92), (504, 192)), [image("#FFFFFF", "", raycast=False)]),
-        button("BtnPro", top((100, -312), (560, 76)), "Ev.ProOpen", [call(PAGE, "SpecialEvents.ShowPro")], F_BODY,
+    return panel("ProCard", top_left((860, -240), (w, h)), [
+        label("Caption", top_left((24, -20), (w - 48, 56)), "Ev.Pro", F_VALUE - 4, "MiddleLeft", bold=True, upper=True),
+        obj("Pic", top_left((128, -92), (504, 192)), [image("#FFFFFF", "", raycast=False)]),
+        button("BtnPro", top_left((100, -312), (560, 76)), "Ev.ProOpen", [call(PAGE, "SpecialEvents.ShowPro")], F_BODY,
                accent=True),
-        timer_obj("WeekTimer", top((180, -470), (400, 100)), "Menu/ProCard/WeekTimer", "Ev.WeekEnds"),
-        obj("ComingSoon", top((80, -290), (600, 130)), [image("#1B2229")],
+        timer_obj("WeekTimer", top_left((180, -470), (400, 100)), "Menu/ProCard/WeekTimer", "Ev.WeekEnds"),
+        obj("ComingSoon", top_left((80, -290), (600, 130)), [image("#1B2229")],
             [label("Label", rect((0, 0), (580, 110)), "Ev.ProOff", F_BODY)], active=False),
     ], color=GLASS)
 
 
 def events_page(day_event):
-    weekend = [block_obj(race_block("Weekend/Page/Race_%d/" % k, "Race_%d" % k, top((60 + 580 * k, -240), (540, 380)),
+    weekend = [block_obj(race_block("Weekend/Page/Race_%d/" % k, "Race_%d" % k, top_left((60 + 580 * k, -240), (540, 380)),
                                     "Ev.Day." + DAYS[4 + k], False)) for k in range(3)]
     pro_days, caps = [], []
     for i in range(7):
         path = "Pro/Page/Day_%d/" % i
-        b = race_block(path, "Day_%d" % i, top((60 + 256 * i, -240), (244, 440)), "Ev.Day." + DAYS[i], True)
+        b = race_block(path, "Day_%d" % i, top_left((60 + 256 * i, -240), (244, 440)), "Ev.Day." + DAYS[i], True)
         cap = obj("Cap", rect((0, 130), (244, 30)),
                   [{"type": "RaceComplete", "VariantID": "_Hard", "Cup": {"ref": path + "Cap/Cup"}}],
                   [label("Cup", rect((0, 0), (234, 30)), "Ev.DayDone", F_LABEL - 2, color=ACCENT, bold=True,

@@ -281,16 +281,12 @@ SIDE_W = 440            # the restrictions or allowed cars, left of the tiers
 SIDE_H = 460            # their height: seven cars; the ghost switch goes under it
 
 
-def top_left(pos, size):
-    return ui.rect(pos, size, "top-left", (0, 1))
-
-
 def stage_row(name, y, caption, value, w):
     """A caption over the tile's left, its figure at the right (the figure is the code's)."""
-    return ui.obj(name, top_left((0, y), (w, 48)), [], [
-        ui.text("Caption", top_left((24, 0), (w / 2 - 24, 48)), caption, ui.F_LABEL, "MiddleLeft", ui.MUTED,
+    return ui.obj(name, ui.top_left((0, y), (w, 48)), [], [
+        ui.text("Caption", ui.top_left((24, 0), (w / 2 - 24, 48)), caption, ui.F_LABEL, "MiddleLeft", ui.MUTED,
                 upper=True),
-        ui.text("Value", top_left((w / 2, 0), (w / 2 - 24, 48)), value, ui.F_BODY + 4, "MiddleRight", ui.TEXT,
+        ui.text("Value", ui.top_left((w / 2, 0), (w / 2 - 24, 48)), value, ui.F_BODY + 4, "MiddleRight", ui.TEXT,
                 bold=True, key=False)])
 
 
@@ -305,20 +301,20 @@ def stage_panel(i):
     children = [
         # The chosen tier: an amber frame (the tile's own focus tint stays the pad's).
         ui.obj("Active", ui.rect((0, 0), (0, 0), "stretch"), [], ui.border(6, ui.ACCENT)),
-        ui.text("Name", top_left((24, -24), (w - 48, 56)), "Tier." + TIERS[i], ui.F_VALUE - 4, "MiddleLeft",
+        ui.text("Name", ui.top_left((24, -24), (w - 48, 56)), "Tier." + TIERS[i], ui.F_VALUE - 4, "MiddleLeft",
                 ui.TEXT, bold=True, upper=True),
-        ui.obj("Rule", top_left((24, -88), (w - 48, 2)), [ui.image(ui.BORDER, raycast=False)]),
+        ui.obj("Rule", ui.top_left((24, -88), (w - 48, 2)), [ui.image(ui.BORDER, raycast=False)]),
     ] + target + [
         # The prize (or the badge in its place) under the target; the rows a tier may leave out
         # come last, so a hidden one leaves no hole between the others.
         stage_row("Prize", -152, "UI.Prize", "0", w),
         stage_row("Time", -208, "UI.Time", "00:00:00", w),
         stage_row("Laps", -264, "UI.Laps", "0", w),
-        ui.obj("DubbleCredits", top_left((24, -156), (w - 48, 40)), [ui.image(ui.ACCENT, raycast=False)], [
+        ui.obj("DubbleCredits", ui.top_left((24, -156), (w - 48, 40)), [ui.image(ui.ACCENT, raycast=False)], [
             ui.text("Label", ui.rect((0, 0), (w - 60, 40)), "UI.DoubleCredits", ui.F_LABEL, "MiddleCenter",
                     "#15181C", bold=True, upper=True)], active=False),
-        ui.text("Secret", top_left((24, -330), (w - 48, 60)), "", ui.F_LABEL, "MiddleLeft", ui.ACCENT, key=False),
-        ui.obj("Cup", top_left((24, -(h - 96)), (w - 48, 60)), [], [
+        ui.text("Secret", ui.top_left((24, -330), (w - 48, 60)), "", ui.F_LABEL, "MiddleLeft", ui.ACCENT, key=False),
+        ui.obj("Cup", ui.top_left((24, -(h - 96)), (w - 48, 60)), [], [
             ui.obj("Mark", ui.rect((0, 0), (28, 28), "left", (0, 0.5)), [ui.image(ui.ACCENT, raycast=False)]),
             ui.text("Label", ui.rect((44, 0), (w - 92, 60), "left", (0, 0.5)), "UI.Won", ui.F_BODY, "MiddleLeft",
                     ui.ACCENT, bold=True, upper=True)]),
@@ -339,7 +335,7 @@ def stage_panel(i):
             "TimeObj": {"ref": p + "Time"}, "PrizObj": {"ref": p + "Prize"},
             "DubbleCreditsObj": {"ref": p + "DubbleCredits"}, "CupObj": {"ref": p + "Cup"}}
     x = SIDE_W + 20 + (STAGE_W + 20) * i
-    return ui.obj("Stage_%d" % i, top_left((x, -120), (w, h)),
+    return ui.obj("Stage_%d" % i, ui.top_left((x, -120), (w, h)),
                   [ui.image("#FFFFFF"), comp,
                    {"type": "Button", "onClick": [call(p.rstrip("/"), "StagePnl.BtnClick")], "colors": ui.TILE_COLORS}],
                   children + ui.border())
@@ -368,18 +364,18 @@ def ghost_switch():
 def briefing():
     restrictions = [("Country", "UI.Origin"), ("CarType", "UI.Drive"), ("CarAspiration", "UI.Aspiration"),
                     ("CarEra", "UI.Era")]
-    cond = [ui.text("Header", top_left((24, -20), (SIDE_W - 48, 56)), "UI.Restrictions", ui.F_BODY + 4,
+    cond = [ui.text("Header", ui.top_left((24, -20), (SIDE_W - 48, 56)), "UI.Restrictions", ui.F_BODY + 4,
                     "MiddleLeft", ui.TEXT, bold=True, upper=True)]
     for k, (name, label) in enumerate(restrictions):
         y = -100 - 64 * k
-        cond.append(ui.text(name + "Caption", top_left((24, y), (SIDE_W / 2 - 24, 48)), label, ui.F_LABEL,
+        cond.append(ui.text(name + "Caption", ui.top_left((24, y), (SIDE_W / 2 - 24, 48)), label, ui.F_LABEL,
                             "MiddleLeft", ui.MUTED, upper=True))
-        cond.append(ui.text(name, top_left((SIDE_W / 2, y), (SIDE_W / 2 - 24, 48)), "Any", ui.F_BODY + 2,
+        cond.append(ui.text(name, ui.top_left((SIDE_W / 2, y), (SIDE_W / 2 - 24, 48)), "Any", ui.F_BODY + 2,
                             "MiddleRight", ui.TEXT, bold=True))
-    cars = [ui.text("Header", top_left((24, -20), (SIDE_W - 48, 56)), "UI.AllowedCars", ui.F_BODY + 4,
+    cars = [ui.text("Header", ui.top_left((24, -20), (SIDE_W - 48, 56)), "UI.AllowedCars", ui.F_BODY + 4,
                     "MiddleLeft", ui.TEXT, bold=True, upper=True),
             # The code stacks one clone per allowed car, 50 units apart, from here down.
-            ui.obj("CarImg", top_left((24, -100), (220, 45)), [ui.image("#FFFFFF", raycast=False,
+            ui.obj("CarImg", ui.top_left((24, -100), (220, 45)), [ui.image("#FFFFFF", raycast=False,
                                                                         preserveAspect=True)])]
     # Laid out in a block centred on the screen; its children stay the screen's own (scripts and
     # checks reach them as ChallengeSetup/Title, ChallengeSetup/Stages/Stage_0 and so on).

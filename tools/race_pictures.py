@@ -4,11 +4,12 @@ name. Python 3 standard library only; the same input writes the same bytes.
 """
 import math
 
+from garage_ui import ACCENT, TEXT, rgb
 from png_writer import write_png
 
 CAREER_COLOURS = [(46, 125, 50), (21, 101, 192), (183, 28, 28), (106, 27, 154), (239, 108, 0)]
-LINE = (238, 241, 244)   # the map line: the garage's text colour
-START = (242, 194, 48)   # the start: the garage's amber
+LINE = rgb(TEXT)     # the map line: the garage's text colour
+START = rgb(ACCENT)  # the start: the garage's amber
 
 
 def smooth_path(points, closed, steps=8):
