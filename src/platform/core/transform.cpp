@@ -93,13 +93,9 @@ void Transform::SetSiblingIndex(int index) {
 void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
 void Transform::SetAsFirstSibling() { SetSiblingIndex(0); }
 
-// position() and rotation() are read by physics for every body at every step: a loop up the
-// tree, doing the very arithmetic of the recursive definitions in the same order.
-Vec3 Transform::position() const {
-  Vec3 p = localPosition;
-  for (const Transform* t = parent_; t; t = t->parent_) p = t->localRotation * Vec3::Scale(p, t->localScale) + t->localPosition;
-  return p;
-}
+// position() and rotation() are read by physics for every body at every step: loops up the
+// tree (TransformPoint's), doing the very arithmetic of the recursive definitions in the same order.
+Vec3 Transform::position() const { return parent_ ? parent_->TransformPoint(localPosition) : localPosition; }
 
 void Transform::SetPosition(const Vec3& world) {
   localPosition = parent_ ? parent_->InverseTransformPoint(world) : world;

@@ -137,51 +137,48 @@ bool Failed(const GameObject* root) {
   return false;
 }
 
-std::string MissingTemplate(const std::string& path) {
-  return Format("Resources: no template \"{0}\" under {1}/resources", path, root());
+// The cached root of `key`, dropping an entry whose object went away; else null.
+GameObject* Cached(const std::string& key) {
+  auto& cache = templates();
+  auto it = cache.find(key);
+  if (it == cache.end()) return nullptr;
+  if (GameObject* g = it->second.get()) return g;
+  cache.erase(it);
+  return nullptr;
+}
+
+// The template file for `path`, or empty (logged) when there is none.
+std::string TemplateFile(const std::string& path) {
+  std::string file = FileFor(path, {".json"});
+  if (file.empty()) Log::Error("Resources: no template \"{0}\" under {1}/resources", path, root());
+  return file;
 }
 }  // namespace
 
 GameObject* Resources::LoadTemplate(const std::string& path) {
   std::string key = Normalize(path);
-  auto& cache = templates();
-  if (auto it = cache.find(key); it != cache.end()) {
-    if (GameObject* g = it->second.get()) return Ready(g) ? g : nullptr;
-    cache.erase(it);
-  }
-  std::string file = FileFor(path, {".json"});
-  if (file.empty()) {
-    Log::Error("{0}", MissingTemplate(path));
-    return nullptr;
-  }
-  if (Refused(path, key)) return nullptr;
+  if (GameObject* g = Cached(key)) return Ready(g) ? g : nullptr;
+  std::string file = TemplateFile(path);
+  if (file.empty() || Refused(path, key)) return nullptr;
   loading().push_back(path);
   World& w = World::get();
   GameObject* t = SceneLoader::LoadTemplateFile(file, w.assetScene());
   loading().pop_back();
   if (!t) return nullptr;
   w.finishBuild(t);  // assets never become active: no callbacks run
-  cache[key] = Ref<GameObject>(t);
+  templates()[key] = Ref<GameObject>(t);
   return t;
 }
 
 GameObject* Resources::Reference(const std::string& path) {
   std::string key = Normalize(path);
-  auto& cache = templates();
-  if (auto it = cache.find(key); it != cache.end()) {
-    if (GameObject* g = it->second.get()) return g;
-    cache.erase(it);
-  }
-  std::string file = FileFor(path, {".json"});
-  if (file.empty()) {
-    Log::Error("{0}", MissingTemplate(path));
-    return nullptr;
-  }
+  if (GameObject* g = Cached(key)) return g;
+  std::string file = TemplateFile(path);
   // A template naming itself in a field would be built inside its own reading.
-  if (Refused(path, key)) return nullptr;
+  if (file.empty() || Refused(path, key)) return nullptr;
   std::string name = path.substr(path.find_last_of('/') + 1);  // until the file says otherwise
   GameObject* shell = World::get().newObject(name, false, nullptr, &World::get().assetScene(), false);
-  cache[key] = Ref<GameObject>(shell);
+  templates()[key] = Ref<GameObject>(shell);
   unread()[shell] = {Ref<GameObject>(shell), path, key, file};
   return shell;
 }
