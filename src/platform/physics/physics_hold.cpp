@@ -86,10 +86,10 @@ void PhysicsWorld::Impl::HoldSleepers(float dt) {
     btVector3 lo, hi;
     b.rb->getCollisionShape()->getAabb(b.rb->getWorldTransform(), lo, hi);
     Grow(lo, hi, kProxyMargin);
-    bool near = false;
-    for (const Box& m : movers) near = near || TestAabbAgainstAabb2(lo, hi, m.lo, m.hi);
-    if (near) continue;  // it would come straight back
-      world->removeRigidBody(b.rb.get());
+    if (std::any_of(movers.begin(), movers.end(),
+                    [&](const Box& m) { return TestAabbAgainstAabb2(lo, hi, m.lo, m.hi); }))
+      continue;  // it would come straight back
+    world->removeRigidBody(b.rb.get());
     b.held = heldTree.insert(btDbvtVolume::FromMM(lo, hi), reinterpret_cast<void*>(static_cast<uintptr_t>(slot)));
     ++heldCount;
     any = true;

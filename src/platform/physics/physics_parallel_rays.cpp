@@ -39,27 +39,7 @@ bool PhysicsWorld::Impl::OnlyGridWithin(const btVector3& lo, const btVector3& hi
       if (static_cast<int>(k.body) == ignoreSlot || (k.trigger && !triggers)) continue;
       if (BoxesTouch(lo, hi, k.lo, k.hi)) return false;
     }
-    if (rayAsleep > 0) {
-      struct Query : btBroadphaseAabbCallback {
-        const Impl* impl;
-        bool triggers;
-        int ignoreSlot;
-        bool met = false;
-        bool process(const btBroadphaseProxy* proxy) override {
-          if (met) return false;
-          auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-          if (obj->isActive() || obj->getUserIndex() == ignoreSlot) return true;
-          bool trigger = false;
-          met = impl->IsRayCandidate(obj, &trigger) && (!trigger || triggers);
-          return !met;
-        }
-      } q;
-      q.impl = this;
-      q.triggers = triggers;
-      q.ignoreSlot = ignoreSlot;
-      const_cast<btDbvtBroadphase&>(broadphase).aabbTest(lo, hi, q);
-      if (q.met) return false;
-    }
+    if (rayAsleep > 0 && RestingCandidateWithin(lo, hi, triggers, ignoreSlot, nullptr)) return false;
   }
   if (heldCount > 0) {
     struct Any : btDbvt::ICollide {

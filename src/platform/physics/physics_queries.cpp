@@ -101,36 +101,40 @@ PhysicsWorld::Impl::RayMeets PhysicsWorld::Impl::RayMayMeetOthers(const Vec3& o,
   // One at rest by its broadphase box, kept with room for the last step's creep. The tree's
   // boxes hold the broadphase boxes, so asking it for the segment's box grown by the same room
   // finds every such object the segment may meet.
+  const Vec3 end = o + dir * length;
+  const btVector3 lo(std::min(o.x, end.x) - kRestSlack, std::min(o.y, end.y) - kRestSlack,
+                     std::min(o.z, end.z) - kRestSlack);
+  const btVector3 hi(std::max(o.x, end.x) + kRestSlack, std::max(o.y, end.y) + kRestSlack,
+                     std::max(o.z, end.z) + kRestSlack);
+  const RaySegment along{o, dir, length, kRestSlack};
+  return RestingCandidateWithin(lo, hi, triggers, ignoreSlot, &along) ? kRayMeetsResting : awake;
+}
+
+bool PhysicsWorld::Impl::RestingCandidateWithin(const btVector3& lo, const btVector3& hi, bool triggers,
+                                                int ignoreSlot, const RaySegment* along) const {
   struct Query : btBroadphaseAabbCallback {
     const Impl* impl;
-    Vec3 o, dir;
-    float length;
+    const RaySegment* along;
     bool triggers;
     int ignoreSlot;
     bool met = false;
     bool process(const btBroadphaseProxy* proxy) override {
       if (met) return false;
       auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-      if (obj->isActive() || obj->getUserIndex() == ignoreSlot) return true;  // awake ones were tried above
+      if (obj->isActive() || obj->getUserIndex() == ignoreSlot) return true;  // awake ones are tried by where they are
       bool trigger = false;
       if (!impl->IsRayCandidate(obj, &trigger) || (trigger && !triggers)) return true;
-      met = SegmentMeetsBox(o, dir, length, proxy->m_aabbMin, proxy->m_aabbMax, kRestSlack);
+      met = !along ||
+            SegmentMeetsBox(along->o, along->dir, along->length, proxy->m_aabbMin, proxy->m_aabbMax, along->slack);
       return !met;
     }
   } q;
   q.impl = this;
-  q.o = o;
-  q.dir = dir;
-  q.length = length;
+  q.along = along;
   q.triggers = triggers;
   q.ignoreSlot = ignoreSlot;
-  const Vec3 end = o + dir * length;
-  const btVector3 lo(std::min(o.x, end.x) - kRestSlack, std::min(o.y, end.y) - kRestSlack,
-                     std::min(o.z, end.z) - kRestSlack);
-  const btVector3 hi(std::max(o.x, end.x) + kRestSlack, std::max(o.y, end.y) + kRestSlack,
-                     std::max(o.z, end.z) + kRestSlack);
   const_cast<btDbvtBroadphase&>(broadphase).aabbTest(lo, hi, q);
-  return q.met ? kRayMeetsResting : awake;
+  return q.met;
 }
 
 void PhysicsWorld::Impl::FillCells(const std::vector<CellRange>& ranges, size_t pairs) const {

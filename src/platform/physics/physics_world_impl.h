@@ -199,6 +199,15 @@ struct PhysicsWorld::Impl {
   enum RayMeets { kRayMeetsNone, kRayMeetsAwake, kRayMeetsResting };
   RayMeets RayMayMeetOthers(const Vec3& o, const Vec3& dir, float length, bool triggers, int ignoreSlot) const;
   mutable std::vector<const btCollisionObject*> rayMet;
+  // A segment from `o` along unit `dir` for `length` m, its boxes grown by `slack` m.
+  struct RaySegment {
+    Vec3 o, dir;
+    float length, slack;
+  };
+  // Whether a ray candidate at rest (not `ignoreSlot`'s; a trigger only with `triggers`) has a
+  // broadphase box touching lo..hi (m, world) and, given `along`, met by that segment too.
+  bool RestingCandidateWithin(const btVector3& lo, const btVector3& hi, bool triggers, int ignoreSlot,
+                              const RaySegment* along) const;
   // Whether `o` is one of the ray candidates (see RecountRayObjects), and whether a trigger.
   bool IsRayCandidate(const btCollisionObject* o, bool* trigger) const;
   int SolidObjectsOf(uint32_t bi) const;
